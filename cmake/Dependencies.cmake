@@ -1,0 +1,34 @@
+# Every library the project links, found once. Debian package names are in scripts/packages.txt.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n data)
+find_package(Freetype REQUIRED)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+
+set(STB_INCLUDE_DIR /usr/include/stb)
+
+set(STORYPLAYER_PLATFORM_LIBS
+  nlohmann_json::nlohmann_json fmt::fmt Threads::Threads
+  ICU::uc ICU::i18n ICU::data Freetype::Freetype PkgConfig::HARFBUZZ
+  PkgConfig::PCRE2 PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::LIBZIP PkgConfig::MPG123
+  PkgConfig::FFMPEG CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
+
+# Test-only: the fake HTTP servers of the network tests.
+find_path(HTTPLIB_INCLUDE_DIR httplib.h)
+set(STORYPLAYER_TEST_LIBS)
+# Bench-only: the formula benchmark's reference parser.
+find_library(MUPARSER_LIBRARY muparser)
+set(STORYPLAYER_BENCH_LIBS ${MUPARSER_LIBRARY})
