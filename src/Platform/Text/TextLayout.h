@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -162,6 +163,7 @@ private:
     std::shared_ptr<IFontFace> FaceFor(const TextStyle& style);
 
     std::shared_ptr<IFontSource> m_fonts;
+    std::set<std::string, std::less<>> m_reportedFonts;  // unknown font names already logged
 };
 
 // Appends the glyphs of `layout` placed with the box's top-left corner at `origin`, tinted with
