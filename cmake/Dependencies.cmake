@@ -28,11 +28,10 @@ set(STORYPLAYER_PLATFORM_LIBS
   PkgConfig::FFMPEG PkgConfig::STB CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
 
 # Test-only: the fake HTTP servers of the network tests.
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(storyplayer_httplib INTERFACE)
-target_include_directories(storyplayer_httplib SYSTEM INTERFACE "${HTTPLIB_INCLUDE_DIR}")
 target_compile_definitions(storyplayer_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
-target_link_libraries(storyplayer_httplib INTERFACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+target_link_libraries(storyplayer_httplib INTERFACE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
 set(STORYPLAYER_TEST_LIBS storyplayer_httplib)
 # Bench-only: the formula benchmark's reference parser.
 find_library(MUPARSER_LIBRARY muparser)
