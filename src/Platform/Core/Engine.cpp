@@ -2,6 +2,7 @@
 
 #include "Platform/Core/Console.h"
 #include "Platform/Core/Guard.h"
+#include "Platform/Tween/TweenManager.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ Engine::Engine(ClockMode mode)
 Engine::Engine(ClockMode mode, Clock::TimeSource source)
     : m_clock(mode, std::move(source))
     , m_timers(m_clock)
+    , m_tweens(std::make_unique<TweenManager>())
 {
     m_timers.MakeCurrent();
     m_previousCurrent = g_currentEngine;
@@ -45,6 +47,10 @@ Engine::~Engine()
 {
     // Pending timers and queue items hold suspended coroutines; they are released first, while the
     // rest of the engine still exists, since their locals may use it as they die.
+    m_timers.Clear();
+    m_queue.Clear();
+    // Running tweens are killed while the engine is whole, so their waiters hear of it.
+    m_tweens->KillAll(Complete::No);
     m_timers.Clear();
     m_queue.Clear();
     if (g_currentEngine == this)
@@ -85,6 +91,9 @@ void Engine::RunStep(FrameStep step)
     case FrameStep::TimersAndQueue:
         m_timers.RunDue();
         m_queue.Drain();
+        break;
+    case FrameStep::Tweens:
+        m_tweens->Update(m_clock.DeltaMs() / 1000.0);
         break;
     default:
         break;
