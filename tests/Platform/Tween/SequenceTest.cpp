@@ -42,6 +42,15 @@ TEST_F(SequenceFixture, TimedCallbackRunsEveryLoopAfterItsInterval)
         EXPECT_EQ(frames, c.frames) << c.interval;
         EXPECT_TRUE(sequence->IsCompleted());
     }
+
+    // A start delay instead of an interval: waits once, then runs once per frame (zero-length loops).
+    auto delayed = tweens.CreateSequence();
+    std::vector<int> frames;
+    int frame = 0;
+    delayed->AppendCallback([&] { frames.push_back(frame); }).SetDelay(0.5f).SetLoops(3);
+    for (frame = 1; frame <= 40; ++frame)
+        tweens.Update(TweenTest::Frame);
+    EXPECT_EQ(frames, (std::vector<int>{30, 31, 32}));
 }
 
 TEST_F(SequenceFixture, ZeroLengthEndlessSequenceRunsOncePerUpdate)
