@@ -10,7 +10,12 @@ namespace Platform {
 
 namespace {
 
-Engine* g_currentEngine = nullptr;
+// Live engines, oldest first; the newest is the current one.
+std::vector<Engine*>& LiveEngines()
+{
+    static std::vector<Engine*> engines;
+    return engines;
+}
 
 const char* StepName(FrameStep step)
 {
@@ -39,8 +44,7 @@ Engine::Engine(ClockMode mode, Clock::TimeSource source)
     , m_tweens(std::make_unique<TweenManager>())
 {
     m_timers.MakeCurrent();
-    m_previousCurrent = g_currentEngine;
-    g_currentEngine = this;
+    LiveEngines().push_back(this);
 }
 
 Engine::~Engine()
@@ -53,13 +57,12 @@ Engine::~Engine()
     m_tweens->KillAll(Complete::No);
     m_timers.Clear();
     m_queue.Clear();
-    if (g_currentEngine == this)
-        g_currentEngine = m_previousCurrent;
-    if (g_currentEngine)
-        g_currentEngine->m_timers.MakeCurrent();
+    std::erase(LiveEngines(), this);
+    if (!LiveEngines().empty())
+        LiveEngines().back()->m_timers.MakeCurrent();
 }
 
-Engine* Engine::Current() { return g_currentEngine; }
+Engine* Engine::Current() { return LiveEngines().empty() ? nullptr : LiveEngines().back(); }
 
 Engine::HookId Engine::AddHook(FrameStep step, Hook hook)
 {

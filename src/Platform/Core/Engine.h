@@ -56,7 +56,7 @@ public:
     [[nodiscard]] Timers& GetTimers() { return m_timers; }
     [[nodiscard]] TweenManager& GetTweens() { return *m_tweens; }
 
-    // The engine made last that still lives (nullptr when none).
+    // The newest engine that still lives (nullptr when none).
     [[nodiscard]] static Engine* Current();
 
 private:
@@ -78,7 +78,6 @@ private:
     std::array<std::vector<HookEntry>, FrameStepCount> m_hooks;
     HookId m_nextHookId = 1;
     bool m_inFrame = false;
-    Engine* m_previousCurrent = nullptr;
 };
 
 } // namespace Platform
