@@ -3,6 +3,7 @@
 #include "Platform/Core/Console.h"
 #include "Platform/Core/Engine.h"
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ struct LoopCase {
     std::vector<std::pair<int, float>> samples;
     int completesOnFrame; // 0: never within 600 frames
 };
+
+void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.name; }
 
 class TweenLoops : public TweenFixture, public ::testing::WithParamInterface<LoopCase> {};
 
