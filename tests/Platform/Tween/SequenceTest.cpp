@@ -194,3 +194,22 @@ TEST_F(SequenceFixture, DelayedEffectBuiltOnCompletionOfItsWaitCompletesWhenSkip
     EXPECT_FLOAT_EQ(value, 10.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"real complete"}));
 }
+
+TEST_F(SequenceFixture, NestedSequenceRunsItsCallbacksOncePerOuterPass)
+{
+    auto inner = tweens.CreateSequence();
+    inner->AppendCallback(Note("inner start"));
+    inner->Append(ValueTo(10.0f, 0.5f));
+    inner->AppendCallback(Note("inner end"));
+    auto outer = tweens.CreateSequence();
+    outer->AppendCallback(Note("outer"));
+    outer->Append(inner);
+    outer->SetLoops(2);
+    Frames(45);
+    EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner start", "inner end", "outer", "inner start"}));
+    EXPECT_NEAR(value, 5.0f, 1e-3); // the second pass moves it again from the start
+    Frames(15);
+    EXPECT_EQ(log.size(), 6u);
+    EXPECT_EQ(log.back(), "inner end");
+    EXPECT_TRUE(outer->IsCompleted());
+}
