@@ -193,6 +193,23 @@ void Game::Destroy()
 
 // ---- story walk ----------------------------------------------------------------------------------
 
+namespace {
+
+StoryStep Step(Game& game, const SceneRecord& scene)
+{
+    StoryStep step;
+    step.scene = scene;
+    if (Game::staticData.cg) {
+        for (const SceneRecord& cg : *Game::staticData.cg) {
+            if (game.CheckSceneInScene(cg, scene))
+                step.cgUnlocked.push_back(cg.uuid.value_or(""));
+        }
+    }
+    return step;
+}
+
+} // namespace
+
 std::vector<StoryStep> WalkStory(Game& game, size_t limit)
 {
     std::vector<StoryStep> steps;
@@ -200,13 +217,7 @@ std::vector<StoryStep> WalkStory(Game& game, size_t limit)
     start.seq = -1;
     SceneRecord current = game.NextScene(start, true);
     while (IsNotBlank(current.uuid) && steps.size() < limit) {
-        StoryStep step;
-        if (Game::staticData.cg) {
-            for (const SceneRecord& cg : *Game::staticData.cg) {
-                if (game.CheckSceneInScene(cg, current))
-                    step.cgUnlocked.push_back(cg.uuid.value_or(""));
-            }
-        }
+        StoryStep step = Step(game, current);
         if (IsBranching(current) && Game::staticData.scenes) {
             std::vector<const SceneRecord*> branches;
             for (const SceneRecord& scene : *Game::staticData.scenes) {
@@ -221,14 +232,13 @@ std::vector<StoryStep> WalkStory(Game& game, size_t limit)
                 SceneRecord inside = branch->type == "folder" ? game.NextScene(*branch, true) : *branch;
                 while (IsNotBlank(inside.uuid) && walked.scenes.size() < limit &&
                        (inside.uuid == branch->uuid || game.CheckSceneInScene(*branch, inside))) {
-                    walked.scenes.push_back(inside);
+                    walked.scenes.push_back(Step(game, inside));
                     inside = game.NextScene(inside, true);
                 }
                 walked.continuesAt = std::move(inside);
                 step.branches.push_back(std::move(walked));
             }
         }
-        step.scene = current;
         current = game.NextScene(current, true);
         steps.push_back(std::move(step));
     }
@@ -247,6 +257,14 @@ std::string Describe(const SceneRecord& scene)
     return text;
 }
 
+std::string CgMarks(const StoryStep& step)
+{
+    std::string text;
+    for (const std::string& cg : step.cgUnlocked)
+        text += fmt::format(" [CG {0}]", cg);
+    return text;
+}
+
 } // namespace
 
 std::string FormatStory(const std::vector<StoryStep>& steps)
@@ -254,14 +272,11 @@ std::string FormatStory(const std::vector<StoryStep>& steps)
     std::string text;
     size_t number = 0;
     for (const StoryStep& step : steps) {
-        text += fmt::format("{0}. {1}", ++number, Describe(step.scene));
-        for (const std::string& cg : step.cgUnlocked)
-            text += fmt::format(" [CG {0}]", cg);
-        text += '\n';
+        text += fmt::format("{0}. {1}{2}\n", ++number, Describe(step.scene), CgMarks(step));
         for (const StoryStep::Branch& branch : step.branches) {
             text += fmt::format("   branch {0}:", Describe(branch.branch));
-            for (const SceneRecord& scene : branch.scenes)
-                text += fmt::format(" {0},", scene.uuid.value_or(""));
+            for (const StoryStep& inside : branch.scenes)
+                text += fmt::format(" {0}{1},", inside.scene.uuid.value_or(""), CgMarks(inside));
             text += IsNotBlank(branch.continuesAt.uuid) ? fmt::format(" then {0}\n", *branch.continuesAt.uuid)
                                                         : std::string(" then the end\n");
         }

@@ -61,7 +61,7 @@ struct StoryStep {
     std::vector<std::string> cgUnlocked; // uuids of the CG entries whose tree holds the scene
     struct Branch {
         Structs::Game::Scene branch;
-        std::vector<Structs::Game::Scene> scenes; // shown inside the branch, in order
+        std::vector<StoryStep> scenes; // shown inside the branch, in order (their own branches unwalked)
         Structs::Game::Scene continuesAt;          // the scene after the branch; empty: the end
     };
     std::vector<Branch> branches; // for "options" and "if" scenes

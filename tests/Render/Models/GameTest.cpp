@@ -55,7 +55,7 @@ TEST(GameWalk, FixtureGameInStoryOrderWithFoldersBranchesAndCg)
                                             "2. x1 \"Chapter 1 a\" (default) [CG F]\n"
                                             "3. x2 \"Chapter 1 b\" (default) [CG F]\n"
                                             "4. O \"Choice\" (options)\n"
-                                            "   branch P1 \"Left\" (folder): p1a, p1b, then I\n"
+                                            "   branch P1 \"Left\" (folder): p1a [CG P1], p1b [CG P1], then I\n"
                                             "   branch P2 \"Right\" (default): P2, then I\n"
                                             "5. I \"Check\" (if)\n"
                                             "   branch i1 (default): i1, then end\n"
