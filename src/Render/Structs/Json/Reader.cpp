@@ -76,10 +76,8 @@ bool TextCodec::FromScalar(void* target, const Scalar& value) const
     auto& text = *static_cast<std::string*>(target);
     switch (value.kind) {
     case ScalarKind::String:
-        if (value.owned)
-            text = std::move(*value.owned);
-        else
-            text.assign(value.text);
+        // A copy is sized to the text; the parser's own buffer may be much larger.
+        text.assign(value.text);
         return true;
     case ScalarKind::Integer:
     case ScalarKind::Unsigned:
@@ -497,6 +495,8 @@ bool Reader::EndContainer()
         if (!frame.values.empty())
             return true;
     }
+    if (frame.kind == Kind::List)
+        frame.container->Finish(frame.target);
     --m_depth;
     if (m_depth == 0) {
         m_finished = true;
