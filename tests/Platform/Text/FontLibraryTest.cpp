@@ -107,6 +107,18 @@ TEST_F(FontLibraryTest, CharactersMissingFromTheFaceComeFromTheFallbacks)
     EXPECT_EQ(mixed.glyphs.size(), 5u + 2u + 4u);  // every character has ink
 }
 
+TEST_F(FontLibraryTest, MalformedUtf8IsLaidOutWithinTheText)
+{
+    for (const std::string& text : {std::string("\xFF\xFE" "abc"), std::string("abc\xE3"), std::string("\xE0\xB8")}) {
+        const auto result = layout.Layout(text, Style("NotoSans-Medium"), {1000, 100});
+        ASSERT_EQ(result.lines.size(), 1u);
+        for (const PositionedGlyph& glyph : result.glyphs) {
+            EXPECT_LT(glyph.cluster, text.size());
+        }
+        EXPECT_GT(layout.PreferredWidth(text, Style("NotoSans-Medium")), 0.0f);
+    }
+}
+
 TEST_F(FontLibraryTest, SyntheticStylesChangeWidthAndInk)
 {
     const std::string text = "Synthetic styles";
