@@ -2,6 +2,7 @@
 // glyphs are rendered with light hinting so they keep those advances. Supports TrueType/OpenType
 // files and collections, synthetic bold (emboldened outlines, wider advance) and synthetic italic
 // (sheared outlines), per-character fallback to further faces. Does not support: colour glyphs,
+// Latin ligatures (switched off so that text types out letter by letter),
 // variable-font axes (the default instance is used), kerning across script runs.
 #include "Platform/Text/FontLibrary.h"
 
@@ -174,7 +175,13 @@ private:
                            static_cast<int>(end - begin));
         hb_buffer_guess_segment_properties(m_buffer);
         hb_buffer_set_direction(m_buffer, HB_DIRECTION_LTR);
-        hb_shape(m_faces[slot].hbFont, m_buffer, nullptr, 0);
+        // No standard or contextual ligatures: a glyph then never spans two grapheme clusters, so text
+        // typed out cluster by cluster shows each letter when its turn comes.
+        static const hb_feature_t features[] = {
+            {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        };
+        hb_shape(m_faces[slot].hbFont, m_buffer, features, 2);
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_buffer, &count);

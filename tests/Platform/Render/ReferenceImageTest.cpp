@@ -86,6 +86,11 @@ TEST(ReferenceImageTest, WindowPictureMatchesTheReference)
     ASSERT_EQ(opened.renderer->Width(), kSceneWidth) << "window backend " << opened.renderer->BackendName();
     const auto picture = DrawScene(*opened.renderer);
     ExpectMatchesReference(*picture, "window picture (" + opened.renderer->BackendName() + ")");
+
+    // The same scene as a layer rendered into a texture of the window's renderer.
+    Text::TextLayout layout(std::make_shared<Text::FontLibrary>());
+    const auto layer = opened.renderer->RenderToBitmap(BuildReferenceScene(layout), kSceneWidth, kSceneHeight);
+    ExpectMatchesReference(*layer, "layer of the window renderer");
 }
 
 }  // namespace
