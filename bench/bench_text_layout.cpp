@@ -43,9 +43,11 @@ void ShapeOnly(benchmark::State& state)
     hb_blob_destroy(blob);
 }
 
+// state.range(0): the layout cache's capacity; 0 lays the paragraph out afresh every time.
 void LayoutParagraph(benchmark::State& state)
 {
-    Platform::Text::TextLayout layout(std::make_shared<Platform::Text::FontLibrary>());
+    Platform::Text::TextLayout layout(std::make_shared<Platform::Text::FontLibrary>(),
+                                      static_cast<std::size_t>(state.range(0)));
     Platform::Text::TextStyle style;
     style.font = "NotoSans-Medium";
     style.size = kFontSize;
@@ -59,7 +61,7 @@ void LayoutParagraph(benchmark::State& state)
 }
 
 BENCHMARK(ShapeOnly);
-BENCHMARK(LayoutParagraph);
+BENCHMARK(LayoutParagraph)->Arg(0)->Arg(256);
 
 // Keeps the time per iteration of every run so the ratio can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -84,9 +86,13 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.times.count("ShapeOnly") != 0 && reporter.times.count("LayoutParagraph") != 0) {
+    if (reporter.times.count("ShapeOnly") != 0 && reporter.times.count("LayoutParagraph/0") != 0) {
         std::printf("layout / shaping alone = %.2f (target: at most 2)\n",
-                    reporter.times["LayoutParagraph"] / reporter.times["ShapeOnly"]);
+                    reporter.times["LayoutParagraph/0"] / reporter.times["ShapeOnly"]);
+    }
+    if (reporter.times.count("ShapeOnly") != 0 && reporter.times.count("LayoutParagraph/256") != 0) {
+        std::printf("repeated layout from the cache / shaping alone = %.2f\n",
+                    reporter.times["LayoutParagraph/256"] / reporter.times["ShapeOnly"]);
     }
     return 0;
 }

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <list>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Text layout: fonts are reached through `IFontSource` / `IFontFace`, so the layout can be measured
@@ -144,11 +146,17 @@ struct TextLayoutResult {
 
 class TextLayout {
 public:
-    explicit TextLayout(std::shared_ptr<IFontSource> fonts);
+    // Keeps up to `cacheCapacity` layouts (0: none).
+    explicit TextLayout(std::shared_ptr<IFontSource> fonts, std::size_t cacheCapacity = 256);
 
     // Lays `text` out in a box. With Wrap::On lines break at the box width (at line-break
     // opportunities, or between grapheme clusters inside a word longer than a line).
+    // The latest layouts are kept (the colour plays no part), so measuring and drawing the same text
+    // every frame lays it out once.
     [[nodiscard]] TextLayoutResult Layout(std::string_view text, const TextStyle& style, Size box);
+    // The same, shared with the cache instead of copied.
+    [[nodiscard]] std::shared_ptr<const TextLayoutResult> LayoutShared(std::string_view text, const TextStyle& style,
+                                                                       Size box);
 
     // Measures, all synchronous.
     [[nodiscard]] float PreferredWidth(std::string_view text, const TextStyle& style);  // no wrapping
@@ -161,8 +169,14 @@ public:
 
 private:
     std::shared_ptr<IFontFace> FaceFor(const TextStyle& style);
+    [[nodiscard]] TextLayoutResult Compute(std::string_view text, const TextStyle& style, Size box);
+
+    using CacheEntry = std::pair<std::string, std::shared_ptr<const TextLayoutResult>>;
 
     std::shared_ptr<IFontSource> m_fonts;
+    std::size_t m_cacheCapacity;
+    std::list<CacheEntry> m_cache;  // most recently used first
+    std::unordered_map<std::string, std::list<CacheEntry>::iterator> m_cacheIndex;
     std::set<std::string, std::less<>> m_reportedFonts;  // unknown font names already logged
 };
 
