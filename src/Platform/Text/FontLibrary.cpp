@@ -14,6 +14,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -30,6 +31,7 @@ constexpr const char* kCjkFile = "opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr std::uint32_t kSlotShift = 24;
 constexpr std::uint32_t kGlyphMask = (1u << kSlotShift) - 1;
 constexpr float kItalicShear = 0.2f;
+constexpr std::uint32_t kAsciiLimit = 128;
 
 // A font file face: the mapped bytes and HarfBuzz's face over them.
 struct FontFile {
@@ -48,6 +50,7 @@ struct SizedFace {
     std::shared_ptr<FontFile> file;
     FT_Face ftFace = nullptr;
     hb_font_t* hbFont = nullptr;
+    std::bitset<kAsciiLimit> ascii;  // which ASCII characters the face has
 };
 
 class FaceInstance final : public IFontFace {
@@ -68,6 +71,10 @@ public:
             FT_Set_Pixel_Sizes(sized.ftFace, 0, static_cast<FT_UInt>(size));
             sized.hbFont = hb_font_create(file->face);
             hb_font_set_scale(sized.hbFont, size * 64, size * 64);
+            for (std::uint32_t codePoint = 0; codePoint < kAsciiLimit; ++codePoint) {
+                hb_codepoint_t glyph = 0;
+                sized.ascii.set(codePoint, hb_font_get_nominal_glyph(sized.hbFont, codePoint, &glyph) != 0);
+            }
             m_faces.push_back(sized);
         }
         if (!m_faces.empty()) {
@@ -153,6 +160,9 @@ private:
 
     [[nodiscard]] bool Has(std::size_t slot, std::uint32_t codePoint) const
     {
+        if (codePoint < kAsciiLimit) {
+            return m_faces[slot].ascii.test(codePoint);
+        }
         hb_codepoint_t glyph = 0;
         return hb_font_get_nominal_glyph(m_faces[slot].hbFont, codePoint, &glyph) != 0;
     }
