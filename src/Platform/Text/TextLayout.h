@@ -16,10 +16,12 @@
 
 // Text layout: fonts are reached through `IFontSource` / `IFontFace`, so the layout can be measured
 // with the real fonts (`FontLibrary`, FreeType + HarfBuzz) or with `FixedAdvanceFont` in tests.
-// Layout is synchronous; every measure below is a full layout of the same text and style.
+// Layout is synchronous; every measure below is a layout of the same text and style (served from the
+// kept layouts when it was done before). Line height is the font's: baselines are
+// lineHeight x lineSpacing apart, and n lines are ascender + descender + (n - 1) x that high.
 //
 // Coordinates of a layout are box pixels: origin at the box's top-left corner, y downwards.
-// Text is UTF-8; clusters are byte offsets into it. Hard line breaks are "\n" ("\r\n" counts as one).
+// Text is UTF-8; clusters are byte offsets into it. Hard line breaks are "\n", "\r" or "\r\n".
 
 namespace Platform::Text {
 
