@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fmt/format.h>
 #include <map>
+#include <mutex>
 #include <random>
 
 namespace Render {
@@ -70,6 +71,9 @@ const std::array<std::string_view, LogLog::ColorCount>& LogLog::Colors()
 
 std::string_view LogLog::FileColor(std::string_view callerPath)
 {
+    // Debug lines belong to the main thread, but a stray one from a worker must not corrupt the map.
+    static std::mutex mutex;
+    std::lock_guard guard(mutex);
     auto& colors = FilePathColor();
     auto found = colors.find(callerPath);
     if (found != colors.end())

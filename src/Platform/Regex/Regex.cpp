@@ -124,13 +124,26 @@ RegexMatch Regex::Search(std::string_view subject, size_t start, bool anchoredWh
     if (!m_code || start > subject.size())
         return result;
 
-    pcre2_match_data* data = pcre2_match_data_create_from_pattern(m_code->code, nullptr);
-    pcre2_match_context* context = pcre2_match_context_create(nullptr);
-    if (!data || !context) {
-        pcre2_match_data_free(data);
-        pcre2_match_context_free(context);
-        return result;
+    // Match data and context are reused per thread; a pattern with many groups gets its own.
+    struct Scratch {
+        pcre2_match_data* data = pcre2_match_data_create(64, nullptr);
+        pcre2_match_context* context = pcre2_match_context_create(nullptr);
+        ~Scratch()
+        {
+            pcre2_match_data_free(data);
+            pcre2_match_context_free(context);
+        }
+    };
+    thread_local Scratch scratch;
+    std::unique_ptr<pcre2_match_data, void (*)(pcre2_match_data*)> own(nullptr, pcre2_match_data_free);
+    pcre2_match_data* data = scratch.data;
+    if (m_captureCount + 1 > 64) {
+        own.reset(pcre2_match_data_create_from_pattern(m_code->code, nullptr));
+        data = own.get();
     }
+    pcre2_match_context* context = scratch.context;
+    if (!data || !context)
+        return result;
     pcre2_set_match_limit(context, m_matchLimit);
     uint32_t flags = anchoredWhole ? (PCRE2_ANCHORED | PCRE2_ENDANCHORED) : 0;
     // An empty view may carry a null pointer, which the library refuses even with length 0.
@@ -154,8 +167,6 @@ RegexMatch Regex::Search(std::string_view subject, size_t start, bool anchoredWh
             group.text.assign(subject.substr(from, to - from));
         }
     }
-    pcre2_match_context_free(context);
-    pcre2_match_data_free(data);
     return result;
 }
 

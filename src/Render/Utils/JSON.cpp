@@ -19,7 +19,7 @@ const JsonPath& Compiled(const std::string& path)
 {
     // Paths repeat (templates, the service client); the cache is dropped when it grows large so
     // generated paths cannot fill memory.
-    static std::unordered_map<std::string, JsonPath> cache;
+    thread_local std::unordered_map<std::string, JsonPath> cache;
     auto found = cache.find(path);
     if (found != cache.end())
         return found->second;

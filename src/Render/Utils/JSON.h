@@ -1,6 +1,6 @@
 #pragma once
 // Access to JSON values by path (nlohmann::ordered_json: key order kept, integers and reals
-// distinct). Main thread only (the compiled paths are cached).
+// distinct). Compiled paths are cached per thread.
 //
 // Path rules of Get, Set and the typed getters: an empty path, a path with "." or "[", or a path
 // of digits only is a path selection (see Platform/Json/JsonPath.h; the empty path is the token
@@ -31,7 +31,8 @@ struct JSON {
     // Replaces the value at the path by `value`; nothing happens when nothing is there.
     static void Set(Json& token, std::string_view path, Json value);
 
-    // Copies of the array / object at the path; an empty one when nothing or another kind is there.
+    // Copies of the array / object at the path; an empty one when the token is null, nothing is
+    // there or another kind is.
     [[nodiscard]] static Json JArrayGet(const Json* token, std::string_view path);
     [[nodiscard]] static Json JObjectGet(const Json* token, std::string_view path);
     // The boolean at the path; false otherwise.
@@ -41,6 +42,12 @@ struct JSON {
     // The number at the path as a 32-bit integer: an integer as it is, a real rounded half to even;
     // 0 when nothing or no number is there. Throws std::overflow_error when it does not fit.
     [[nodiscard]] static int32_t IntGet(const Json* token, std::string_view path);
+
+    [[nodiscard]] static Json JArrayGet(const Json& token, std::string_view path) { return JArrayGet(&token, path); }
+    [[nodiscard]] static Json JObjectGet(const Json& token, std::string_view path) { return JObjectGet(&token, path); }
+    [[nodiscard]] static bool BoolGet(const Json& token, std::string_view path) { return BoolGet(&token, path); }
+    [[nodiscard]] static float FloatGet(const Json& token, std::string_view path) { return FloatGet(&token, path); }
+    [[nodiscard]] static int32_t IntGet(const Json& token, std::string_view path) { return IntGet(&token, path); }
 
     // A JSON text value holding the text.
     [[nodiscard]] static Json CloneDeep(std::string_view text);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <typeinfo>
 #include <utility>
 
 namespace Render::GenericUtils::Pools {
@@ -77,8 +78,8 @@ public:
     std::any GetObject() override { return std::any(Get()); }
     void RecycleObject(const std::any& item) override
     {
-        if (const T* typed = std::any_cast<T>(&item))
-            Recycle(*typed);
+        if (item.type() == typeid(T))
+            Recycle(std::any_cast<const T&>(item));
     }
 
 protected:

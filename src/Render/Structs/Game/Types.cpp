@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace Render::Structs::Game {
 
@@ -21,6 +22,22 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
 bool IsNotBlank(const Text& text) { return text && !IsBlank(*text); }
+
+bool TryParseInteger(std::string_view text, int& result)
+{
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return false;
+    result = value;
+    return true;
+}
 
 bool ReadFlag(const Text& text, bool whenMissing)
 {

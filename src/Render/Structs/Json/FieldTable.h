@@ -226,13 +226,9 @@ public:
     void DropLast(void*) const override {}
     void* Insert(void* container, const std::string& key) const override
     {
-        auto& map = *static_cast<M*>(container);
-        auto found = map.find(key);
-        if (found != map.end()) {
-            found->second = Item_t{};
-            return &found->second;
-        }
-        return &map.emplace(key, Item_t{}).first->second;
+        Item_t& item = (*static_cast<M*>(container))[key];
+        item = Item_t{};
+        return &item;
     }
     void Erase(void* container, const std::string& key) const override { static_cast<M*>(container)->erase(key); }
     Json Write(const void* target) const override
@@ -287,10 +283,10 @@ template <class T> struct CodecOf<std::vector<T>> {
         return codec;
     }
 };
-template <class T, class Less, class Allocator> struct CodecOf<nlohmann::ordered_map<std::string, T, Less, Allocator>> {
+template <class T> struct CodecOf<Game::OrderedMap<T>> {
     static const Codec& Get()
     {
-        static const MapCodec<nlohmann::ordered_map<std::string, T, Less, Allocator>> codec;
+        static const MapCodec<Game::OrderedMap<T>> codec;
         return codec;
     }
 };

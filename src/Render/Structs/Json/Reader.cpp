@@ -41,15 +41,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
-bool ParseInteger(std::string_view text, std::int64_t& result)
-{
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
-}
-
 bool ParseReal(std::string_view text, double& result)
 {
     text = Trim(text);
@@ -120,9 +111,7 @@ bool IntegerCodec::FromScalar(void* target, const Scalar& value) const
     case ScalarKind::Real:
         return ToInt(value.real, number);
     case ScalarKind::String:
-        if (!ParseInteger(value.text, integer))
-            return false;
-        break;
+        return Game::TryParseInteger(value.text, number);
     default:
         return false;
     }
