@@ -1,6 +1,7 @@
 #include "Render/Models/Db/DbState.h"
 
 #include "Render/LogLog.h"
+#include "Render/Models/I18n.h"
 
 namespace Render::Models {
 
@@ -29,7 +30,17 @@ std::optional<Json> Db::Get(std::string_view key, bool needTranslate)
                 return *property->defaultValue;
         return std::nullopt;
     }
-    (void)needTranslate; // FIXME: translation of row texts by their "t" list arrives with the translations
+    if (needTranslate && value->is_string()) {
+        if (const auto language = GetLanguage(); language && !Structs::Game::IsBlank(*language)) {
+            // Translations of row values are keyed by the field name.
+            I18n::Entries local = std::vector<Structs::Game::I18nConfig>();
+            if (auto t = row->find("t"); t != row->end() && t->is_array())
+                for (const Json& entry : *t)
+                    if (entry.is_object())
+                        local->push_back(Structs::Game::I18nConfig::FromJson(entry));
+            return Json(I18n::Trans(path.fieldName, local, value->get_ref<const std::string&>()));
+        }
+    }
     return *value;
 }
 

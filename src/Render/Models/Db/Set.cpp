@@ -2,6 +2,7 @@
 
 #include "Render/Database/Sys/Env.h"
 #include "Render/LogLog.h"
+#include "Render/Models/I18n.h"
 #include "Render/Utils/Number.h"
 
 #include "Numora/Invariant.h"
@@ -273,7 +274,7 @@ std::optional<Json> Db::Set(std::string_view key, Json value, bool isCgPlaying)
 
 void Db::SetLanguage(std::string_view language, std::string_view selectLanguage)
 {
-    // FIXME: the translation locale follows once the translations are merged.
+    I18n::SetLocale(std::string(language));
     Database::DataAccessObject* settings = GetDao("sys", "env");
     (void)settings->UpdateOrCreateOne({{"id", 1}},
                                       {{"id", 1}, {"language", language}, {"selectLanguage", selectLanguage}});
