@@ -69,21 +69,13 @@ double ToDouble(bool negative, std::uint64_t digits, int exponent)
     return std::strtod(text.c_str(), nullptr);
 }
 
-// A whole text read as a real: blanks around it and a leading "+" allowed.
+// A whole text read as a 32-bit real.
 std::optional<float> ParseReal(std::string_view text)
 {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    float value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    const auto value = Database::ParseReal(text);
+    if (!value || std::fabs(*value) > std::numeric_limits<float>::max())
         return std::nullopt;
-    return value;
+    return static_cast<float>(*value);
 }
 
 // UTF-16 code units of the UTF-8 sequence that starts with this byte (a stray byte counts as one).
