@@ -113,6 +113,22 @@ TEST(Archive, OpensFromBytesLikeFromAFileAndReportsBadInput) {
     EXPECT_NE(missing.error.find("none.ab"), std::string::npos) << missing.error;
 }
 
+TEST(Archive, ACorruptedEntryIsAnErrorNotData) {
+    TempDir dir;
+    auto bytes = TestFiles::ReadFile(TestFiles::PackGame(dir));
+    auto png = TestFiles::Media("picture.png");
+    auto at = std::search(bytes.begin(), bytes.end(), png.begin(), png.end());
+    ASSERT_NE(at, bytes.end()); // stored, so its bytes are in the archive as they are
+    at[png.size() / 2] ^= 0x55;
+    auto archive = Archive::OpenBytes(bytes, "corrupted").archive;
+    ASSERT_TRUE(archive);
+    Platform::ConsoleCapture capture;
+    EXPECT_FALSE(archive->ReadEntry(Root + "Img/Hero.png"));
+    EXPECT_FALSE(archive->LoadPicture(Root + "Img/Hero.png"));
+    EXPECT_TRUE(capture.Contains("Hero.png"));
+    EXPECT_TRUE(archive->LoadText(Root + "game.json"));
+}
+
 TEST(Archive, MediaEntriesAreStoredUncompressed) {
     TempDir dir;
     auto path = TestFiles::PackGame(dir);
