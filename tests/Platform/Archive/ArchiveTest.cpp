@@ -71,6 +71,17 @@ TEST(Archive, TypedLoadsFollowTheAskedTypeAndTheExtension) {
     EXPECT_EQ(archive.LoadText(Root + "game.json")->Text(), "{\"name\":\"demo\"}");
     EXPECT_EQ(archive.LoadPicture(Root + "Img/Hero.png")->Format(), PictureFormat::Png);
     EXPECT_EQ(archive.LoadPicture(Root + "img/back.jpg")->Format(), PictureFormat::Jpeg);
+    for (const char* picture : {"Img/Hero.png", "img/back.jpg"}) {
+        const auto& decoded = archive.LoadPicture(Root + picture)->Decoded();
+        ASSERT_TRUE(decoded.bitmap) << decoded.error;
+        EXPECT_EQ(decoded.bitmap->Width(), 16);
+        EXPECT_EQ(decoded.bitmap->Height(), 8);
+    }
+    auto broken = archive.LoadPicture(Root + "img/broken.png");
+    ASSERT_TRUE(broken); // the bytes load; only decoding fails
+    EXPECT_EQ(broken->Format(), PictureFormat::Unknown);
+    EXPECT_FALSE(broken->Decoded().bitmap);
+    EXPECT_FALSE(broken->Decoded().error.empty());
     auto theme = archive.LoadAudioClip(Root + "audio/theme.mp3")->Clip();
     EXPECT_EQ(theme->Kind(), Platform::Audio::ClipKind::Streamed);
     EXPECT_EQ(theme->Channels(), 2);
@@ -171,12 +182,14 @@ TEST(Archive, UnloadKeepsOrReleasesTheLoadedObjects) {
         auto archive = Archive::OpenFile(path).archive;
         auto text = archive->LoadText(Root + "game.json");
         auto clip = archive->LoadAudioClip(Root + "audio/click.wav");
+        auto picture = archive->LoadPicture(Root + "Img/Hero.png");
         archive->Unload(objects);
         EXPECT_TRUE(archive->IsUnloaded());
         bool kept = objects == UnloadObjects::No;
         EXPECT_EQ(text->IsLoaded(), kept);
         EXPECT_EQ(text->Text().empty(), !kept);
         EXPECT_EQ(clip->Clip() != nullptr, kept);
+        EXPECT_EQ(picture->Decoded().bitmap != nullptr, kept);
         Platform::ConsoleCapture capture;
         EXPECT_FALSE(archive->LoadText(Root + "game.json"));
         EXPECT_TRUE(capture.Contains("after the archive was unloaded"));
