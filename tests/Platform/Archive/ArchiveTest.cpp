@@ -215,4 +215,9 @@ TEST(Archive, PackFolderNamesFilesUnderThePrefixInOrder) {
     ASSERT_TRUE(PackFolder(dir / "src", dir / "again.ab", std::string(ResourceRoot)).ok);
     EXPECT_EQ(TestFiles::ReadFile(dir / "out.ab"), TestFiles::ReadFile(dir / "again.ab"));
     EXPECT_FALSE(PackFolder(dir / "nothing", dir / "x.ab", "").ok);
+    // An empty folder still gives an archive, one without entries.
+    ASSERT_TRUE(PackFolder(dir / "src/empty", dir / "empty.ab", "").ok);
+    auto empty = Archive::OpenFile(dir / "empty.ab");
+    ASSERT_TRUE(empty.archive) << empty.error;
+    EXPECT_TRUE(empty.archive->EntryNames().empty());
 }
