@@ -184,6 +184,10 @@ TEST(SdlAudioDevice, OpensOnTheDummyDriverAndReportsItsFormat) {
     // The dummy driver runs the callback thread without hardware, which is enough to check that the
     // device opens, takes sources and closes cleanly.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Without a session bus (a virtual display's test run), D-Bus would start one through the X
+    // display and keep an allocation it never frees; the dummy driver needs neither.
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
     std::string error;
     auto device = SdlAudioDevice::Open(error);
     ASSERT_TRUE(device) << error;
@@ -197,4 +201,6 @@ TEST(SdlAudioDevice, OpensOnTheDummyDriverAndReportsItsFormat) {
     EXPECT_FALSE(source->IsPlaying());
     device.reset();
     unsetenv("SDL_AUDIODRIVER");
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
 }
