@@ -556,6 +556,33 @@ void Request::LoadAudioCallback(std::string_view url, std::function<void(AudioCl
 
 namespace {
 
+template <class T>
+Platform::Task<T> Finished(T value) {
+    Platform::Promise<T> promise;
+    promise.SetResult(std::move(value));
+    return promise.GetTask();
+}
+
+// A task that finishes when the callback form hands its result over.
+template <class T, class Load>
+Platform::Task<T> FromCallback(Load load) {
+    Platform::Promise<T> promise;
+    load([promise](T value) mutable { promise.SetResult(std::move(value)); });
+    return promise.GetTask();
+}
+
+SpritePtr SpriteOrPlaceholder(std::optional<std::vector<uint8_t>> bytes, std::string_view what) {
+    if (!bytes)
+        return Request::GetEmptySprite();
+    std::string error;
+    auto sprite = Request::SpriteFromBytes(*bytes, error);
+    if (!sprite) {
+        LogLog::Error(fmt::format("Picture {} does not decode: {}", what, error));
+        return Request::GetEmptySprite();
+    }
+    return sprite;
+}
+
 std::shared_ptr<SkeletonFiles> LoadSpineFromAssetBundle(std::string_view url) {
     if (IsBlank(url))
         return nullptr;
@@ -630,6 +657,50 @@ void Request::LoadVideoCallback(std::string_view url, std::function<void(std::sh
         auto archive = GetAssetBundleByUrl(url);
         callback(archive ? archive->LoadVideoClip(AssetName(url)) : nullptr);
     }
+}
+
+Platform::Task<std::vector<SpritePtr>> Request::LoadAnimationSpritesheetAsync(std::string_view url,
+                                                                           const Structs::Game::Animation& sheet) {
+    return FromCallback<std::vector<SpritePtr>>(
+        [&](auto done) { LoadAnimationSpritesheetCallback(url, sheet, std::move(done)); });
+}
+
+Platform::Task<Request::AudioClipPtr> Request::LoadAudioAsync(std::string_view url) {
+    return FromCallback<AudioClipPtr>([&](auto done) { LoadAudioCallback(url, std::move(done)); });
+}
+
+Platform::Task<SpritePtr> Request::LoadSpriteAsync(std::string_view url) {
+    return FromCallback<SpritePtr>([&](auto done) { LoadSpriteCallback(url, std::move(done)); });
+}
+
+Platform::Task<SpritePtr> Request::LoadSpriteFromAssetBundleAsync(std::string_view url) {
+    if (IsBlank(url))
+        return Finished(GetEmptySprite());
+    auto texture = TextureFromArchive(url);
+    return Finished(texture ? WholeTexture(texture) : SpritePtr());
+}
+
+Platform::Task<SpritePtr> Request::LoadSpriteFromBase64Async(std::string_view data) {
+    if (IsBlank(data))
+        return Finished(GetEmptySprite());
+    return Finished(SpriteOrPlaceholder(DecodeBase64(data), "from Base64"));
+}
+
+Platform::Task<SpritePtr> Request::LoadSpriteFromFileAsync(const std::filesystem::path& path) {
+    if (IsBlank(path.string()))
+        return Finished(GetEmptySprite());
+    return Finished(SpriteOrPlaceholder(ReadFileBytes(path), path.string()));
+}
+
+Platform::Task<std::shared_ptr<SkeletonFiles>> Request::LoadSpineFromAssetBundleAsync(std::string_view url) {
+    return Finished(LoadSpineFromAssetBundle(url));
+}
+
+Platform::Task<std::shared_ptr<VideoClipAsset>> Request::LoadVideoFromAssetBundleAsync(std::string_view url) {
+    if (IsBlank(url))
+        return Finished(std::shared_ptr<VideoClipAsset>());
+    auto archive = GetAssetBundleByUrl(url);
+    return Finished(archive ? archive->LoadVideoClip(AssetName(url)) : nullptr);
 }
 
 std::optional<Platform::Text::FontLibrary::Resource>

@@ -13,6 +13,7 @@
 // Sections: records; archive state; platform wiring; loads; building blocks.
 #include "Platform/Archive/Archive.h"
 #include "Platform/Audio/AudioClip.h"
+#include "Platform/Core/Task.h"
 #include "Platform/Image/Bitmap.h"
 #include "Platform/Net/HttpClient.h"
 #include "Platform/Text/FontLibrary.h"
@@ -101,6 +102,21 @@ public:
              const std::function<void(std::optional<Platform::Text::FontLibrary::Resource>)>& callback = {});
     // One fully transparent pixel, made once and shared; callers must not change it.
     [[nodiscard]] static SpritePtr GetEmptySprite();
+
+    // Task forms: finished at once unless they download (then on the main thread, later).
+    [[nodiscard]] static Platform::Task<std::vector<SpritePtr>>
+    LoadAnimationSpritesheetAsync(std::string_view url, const Structs::Game::Animation& sheet);
+    [[nodiscard]] static Platform::Task<AudioClipPtr> LoadAudioAsync(std::string_view url);
+    [[nodiscard]] static Platform::Task<SpritePtr> LoadSpriteAsync(std::string_view url);
+    // The archive's picture asset (blank URL: the placeholder; missing: none).
+    [[nodiscard]] static Platform::Task<SpritePtr> LoadSpriteFromAssetBundleAsync(std::string_view url);
+    // Standard Base64 / a file's bytes decoded (blank: the placeholder; undecodable: the
+    // placeholder and an error line).
+    [[nodiscard]] static Platform::Task<SpritePtr> LoadSpriteFromBase64Async(std::string_view data);
+    [[nodiscard]] static Platform::Task<SpritePtr> LoadSpriteFromFileAsync(const std::filesystem::path& path);
+    [[nodiscard]] static Platform::Task<std::shared_ptr<SkeletonFiles>> LoadSpineFromAssetBundleAsync(std::string_view url);
+    [[nodiscard]] static Platform::Task<std::shared_ptr<Platform::Archive::VideoClipAsset>>
+    LoadVideoFromAssetBundleAsync(std::string_view url);
 
     // --- Building blocks ---
     // The archive of a URL: "main", unless a loaded further archive lists an extension the URL ends

@@ -426,3 +426,33 @@ TEST_F(RequestTest, FontsComeFromTheResourceTable) {
     EXPECT_EQ(font->file, table.front().file);
     EXPECT_FALSE(Request::LoadFont("NoSuchFont"));
 }
+
+TEST_F(RequestTest, TaskFormsFinishAtOnceFromArchivesAndLaterAfterADownload) {
+    UseArchive({{"img/a.png", Png(4, 2)}, {"video/a.mp4", TestFiles::Bytes("mp4")}});
+    auto sprite = Request::LoadSpriteFromAssetBundleAsync("/img/a.png");
+    ASSERT_TRUE(sprite.IsDone());
+    EXPECT_EQ(sprite.Result()->width, 4);
+    EXPECT_EQ(Request::LoadSpriteFromAssetBundleAsync(" ").Result(), Request::GetEmptySprite());
+    EXPECT_FALSE(Request::LoadSpriteFromAssetBundleAsync("img/none.png").Result());
+    EXPECT_EQ(Request::LoadVideoFromAssetBundleAsync("video/a.mp4").Result()->Data().size(), 3u);
+    EXPECT_FALSE(Request::LoadVideoFromAssetBundleAsync("").Result());
+    EXPECT_EQ(Request::LoadAnimationSpritesheetAsync("img/a.png", {}).Result().size(), 1u);
+
+    TestFiles::WriteFile(m_dir / "broken.png", "broken");
+    Platform::ConsoleCapture capture;
+    EXPECT_EQ(Request::LoadSpriteFromFileAsync(m_dir / "broken.png").Result(), Request::GetEmptySprite());
+    EXPECT_TRUE(capture.Contains("does not decode"));
+    EXPECT_EQ(Request::LoadSpriteFromBase64Async("bm90IGEgcGljdHVyZQ==").Result(), Request::GetEmptySprite());
+
+    Request::useBundle = false;
+    FakeServers::Server server;
+    server.Routes().Get("/a.wav", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(Text(TestFiles::Media("tone.wav")), "audio/wav");
+    });
+    server.Start();
+    auto audio = Request::LoadAudioAsync(server.Url("/a.wav"));
+    EXPECT_FALSE(audio.IsDone());
+    ASSERT_TRUE(m_queue.RunUntil([&] { return audio.IsDone(); }));
+    ASSERT_TRUE(audio.Result());
+    EXPECT_EQ(audio.Result()->Frequency(), 22050);
+}
