@@ -221,3 +221,26 @@ TEST(Archive, PackFolderNamesFilesUnderThePrefixInOrder) {
     ASSERT_TRUE(empty.archive) << empty.error;
     EXPECT_TRUE(empty.archive->EntryNames().empty());
 }
+
+TEST(Archive, PackerToolPrintsUsageAndPacksAFolder) {
+    const auto tool = std::filesystem::path(STORYPLAYER_BINARY_DIR) / "tools" / "abpack" / "abpack";
+    if (!std::filesystem::exists(tool))
+        GTEST_SKIP() << "abpack is not built in " << tool;
+    TempDir dir;
+    TestFiles::WriteFile(dir / "game/game.json", "{}");
+    TestFiles::WriteFile(dir / "game/img/a.png", "png");
+    auto run = [&](const std::string& arguments) {
+        return std::system((tool.string() + " " + arguments + " > " + (dir / "out.txt").string() + " 2>&1").c_str());
+    };
+    EXPECT_EQ(run("--help"), 0);
+    auto usage = TestFiles::ReadFile(dir / "out.txt");
+    EXPECT_NE(std::string(usage.begin(), usage.end()).find("Usage: abpack"), std::string::npos);
+    EXPECT_NE(run(""), 0);
+    EXPECT_NE(run("--bogus a b"), 0);
+    ASSERT_EQ(run((dir / "game").string() + " " + (dir / "game.ab").string()), 0);
+    auto archive = Archive::OpenFile(dir / "game.ab").archive;
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->EntryNames(), (std::vector<std::string>{Root + "game.json", Root + "img/a.png"}));
+    ASSERT_EQ(run("--prefix top/ " + (dir / "game").string() + " " + (dir / "top.ab").string()), 0);
+    EXPECT_TRUE(Archive::OpenFile(dir / "top.ab").archive->Contains("top/img/a.png"));
+}
