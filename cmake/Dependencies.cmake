@@ -7,6 +7,7 @@ find_package(ICU REQUIRED COMPONENTS uc i18n data)
 find_package(Freetype REQUIRED)
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
@@ -25,7 +26,7 @@ set(STORYPLAYER_PLATFORM_LIBS
   nlohmann_json::nlohmann_json fmt::fmt Threads::Threads
   ICU::uc ICU::i18n ICU::data Freetype::Freetype PkgConfig::HARFBUZZ
   PkgConfig::PCRE2 PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::LIBZIP PkgConfig::MPG123
-  PkgConfig::FFMPEG PkgConfig::STB CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
+  PkgConfig::FFMPEG PkgConfig::STB ZLIB::ZLIB CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
 
 # Test-only: the fake HTTP servers of the network tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace Platform::Archive {
 
@@ -46,7 +47,7 @@ Archive::OpenResult Archive::OpenFile(const std::filesystem::path& path) {
     std::unique_ptr<Archive> archive(new Archive());
     archive->m_name = path.string();
     int code = 0;
-    archive->m_zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    archive->m_zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive->m_zip)
         return {nullptr, fmt::format("cannot open archive {}: {}", archive->m_name, ZipErrorText(code))};
     return Index(std::move(archive));
@@ -61,7 +62,7 @@ Archive::OpenResult Archive::OpenBytes(std::vector<uint8_t> bytes, std::string n
     zip_source_t* source =
         zip_source_buffer_create(archive->m_memory.data(), archive->m_memory.size(), 0, &error);
     if (source)
-        archive->m_zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        archive->m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive->m_zip) {
         std::string text = zip_error_strerror(&error);
         if (source)
@@ -93,30 +94,42 @@ Archive::OpenResult Archive::Index(std::unique_ptr<Archive> archive) {
     return {std::shared_ptr<Archive>(archive.release()), {}};
 }
 
-bool Archive::Contains(std::string_view entry) const { return m_index.contains(std::string(entry)); }
+bool Archive::Contains(std::string_view entry) const { return m_index.find(entry) != m_index.end(); }
 
 std::optional<std::vector<uint8_t>> Archive::ReadEntry(std::string_view entry) {
     std::lock_guard guard(m_lock);
     if (!m_zip)
         return std::nullopt;
-    auto found = m_index.find(std::string(entry));
+    auto found = m_index.find(entry);
     if (found == m_index.end())
         return std::nullopt;
+    return ReadIndex(found->second, entry);
+}
+
+// Under m_lock, with the archive open.
+std::optional<std::vector<uint8_t>> Archive::ReadIndex(uint64_t index, std::string_view entry) {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(m_zip, found->second, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+    if (zip_stat_index(m_zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
         Console::Error(fmt::format("Archive {}: cannot read \"{}\": {}", m_name, entry, zip_strerror(m_zip)));
         return std::nullopt;
     }
-    zip_file_t* file = zip_fopen_index(m_zip, found->second, 0);
+    zip_file_t* file = zip_fopen_index(m_zip, index, 0);
     if (!file) {
         Console::Error(fmt::format("Archive {}: cannot read \"{}\": {}", m_name, entry, zip_strerror(m_zip)));
         return std::nullopt;
     }
     std::vector<uint8_t> bytes(size_t(stat.size));
     zip_int64_t read = zip_fread(file, bytes.data(), bytes.size());
-    // A short read or a CRC mismatch shows up here.
-    bool good = read == zip_int64_t(bytes.size()) && zip_fread(file, nullptr, 0) == 0;
+    bool good = read == zip_int64_t(bytes.size());
+    // libzip does not check the CRC of stored entries; a corrupted entry must fail here instead of
+    // handing out wrong data.
+    if (good && (stat.valid & ZIP_STAT_CRC) &&
+        crc32(crc32(0L, Z_NULL, 0), bytes.data(), uInt(bytes.size())) != stat.crc) {
+        zip_fclose(file);
+        Console::Error(fmt::format("Archive {}: cannot read \"{}\": its data does not match its checksum", m_name, entry));
+        return std::nullopt;
+    }
     std::string error = good ? std::string() : zip_file_strerror(file);
     zip_fclose(file);
     if (!good) {
@@ -149,33 +162,30 @@ std::shared_ptr<Asset> Archive::MakeAsset(const std::string& entry, AssetType ty
 }
 
 std::shared_ptr<Asset> Archive::Load(std::string_view entry, AssetType type) {
-    if (IsUnloaded()) {
+    std::unique_lock guard(m_lock);
+    if (!m_zip) {
+        guard.unlock();
         Console::Error(fmt::format("Archive {}: \"{}\" asked for after the archive was unloaded", m_name, entry));
         return nullptr;
     }
-    std::string name(entry);
-    {
-        std::lock_guard guard(m_lock);
-        auto loaded = m_loaded.find({name, type});
-        if (loaded != m_loaded.end())
-            return loaded->second;
-    }
-    if (!Contains(name))
+    auto& loaded = m_loaded[size_t(type)];
+    if (auto found = loaded.find(entry); found != loaded.end())
+        return found->second;
+    auto indexed = m_index.find(entry);
+    if (indexed == m_index.end())
         return nullptr;
-    std::string extension = ExtensionOf(name);
+    std::string extension = ExtensionOf(entry);
     if (!Accepts(type, extension)) {
-        Console::Error(fmt::format("Archive {}: \"{}\" cannot be loaded as {} (extension \"{}\")", m_name, name,
+        Console::Error(fmt::format("Archive {}: \"{}\" cannot be loaded as {} (extension \"{}\")", m_name, entry,
                                    AssetTypeName(type), extension));
         return nullptr;
     }
-    auto bytes = ReadEntry(name);
+    auto bytes = ReadIndex(indexed->second, entry);
     if (!bytes)
         return nullptr;
-    auto asset = MakeAsset(name, type, std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
-    if (asset) {
-        std::lock_guard guard(m_lock);
-        m_loaded.emplace(std::pair{name, type}, asset);
-    }
+    auto asset = MakeAsset(indexed->first, type, std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)));
+    if (asset)
+        loaded.emplace(indexed->first, asset);
     return asset;
 }
 
@@ -201,10 +211,12 @@ std::shared_ptr<TextAsset> Archive::LoadSkeletonFile(std::string_view entry) {
 
 void Archive::Unload(UnloadObjects objects) {
     std::lock_guard guard(m_lock);
-    if (objects == UnloadObjects::Yes)
-        for (auto& [key, asset] : m_loaded)
-            asset->Release();
-    m_loaded.clear();
+    for (auto& loaded : m_loaded) {
+        if (objects == UnloadObjects::Yes)
+            for (auto& [name, asset] : loaded)
+                asset->Release();
+        loaded.clear();
+    }
     if (m_zip) {
         zip_discard(m_zip);
         m_zip = nullptr;

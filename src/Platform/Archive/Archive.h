@@ -8,8 +8,8 @@
 // calling thread; an archive may be used from one thread at a time (the main thread).
 #include "Platform/Archive/Asset.h"
 
+#include <array>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,8 +78,18 @@ private:
     zip* m_zip = nullptr;
     std::vector<uint8_t> m_memory; // the archive's bytes when opened from memory
     std::vector<std::string> m_names;
-    std::unordered_map<std::string, uint64_t> m_index;
-    std::map<std::pair<std::string, AssetType>, std::shared_ptr<Asset>> m_loaded;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    template <class T>
+    using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
+    std::optional<std::vector<uint8_t>> ReadIndex(uint64_t index, std::string_view entry);
+
+    NameMap<uint64_t> m_index;
+    // Loaded objects by asset type, then entry name.
+    std::array<NameMap<std::shared_ptr<Asset>>, 5> m_loaded;
     std::mutex m_lock;
 };
 

@@ -38,6 +38,12 @@ PackResult PackEntries(const std::vector<PackEntry>& entries, const std::filesys
     auto temporary = TemporaryPath(output);
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
+    if (entries.empty()) {
+        // libzip writes no file for an archive without entries; an empty archive is just its
+        // end-of-central-directory record.
+        static constexpr char empty[22] = {'P', 'K', 5, 6};
+        std::ofstream(temporary, std::ios::binary).write(empty, sizeof empty);
+    }
     int code = 0;
     zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
@@ -68,8 +74,11 @@ PackResult PackEntries(const std::vector<PackEntry>& entries, const std::filesys
             zip_file_set_mtime(archive, zip_uint64_t(index), FixedEntryTime, 0) != 0)
             return fail("cannot set up " + entry.name);
     }
-    if (zip_close(archive) != 0)
+    if (entries.empty()) {
+        zip_discard(archive);
+    } else if (zip_close(archive) != 0) {
         return fail("cannot write " + temporary.string());
+    }
     std::error_code renamed;
     std::filesystem::rename(temporary, output, renamed);
     if (renamed) {

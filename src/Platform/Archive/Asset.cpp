@@ -98,8 +98,19 @@ PictureAsset::PictureAsset(std::string name, Bytes bytes)
 
 std::span<const uint8_t> PictureAsset::Data() const { return View(m_bytes); }
 
+const Image::DecodeResult& PictureAsset::Decoded() {
+    if (!m_decodeTried && IsLoaded()) {
+        m_decodeTried = true;
+        m_decoded = Image::Decode(Data());
+    }
+    if (!IsLoaded() && m_decoded.error.empty())
+        m_decoded.error = "the picture was unloaded";
+    return m_decoded;
+}
+
 void PictureAsset::Release() {
     m_bytes.reset();
+    m_decoded = {};
     Asset::Release();
 }
 

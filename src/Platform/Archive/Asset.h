@@ -1,12 +1,13 @@
 #pragma once
 // Objects loaded from an asset archive. The asked type decides the class:
 //   Text, Skeleton -> TextAsset   (Skeleton: the skeleton runtime's files .json .skel .bytes .txt .atlas)
-//   Picture        -> PictureAsset (.png .jpg .jpeg: the encoded bytes; decoding is the picture codec's)
+//   Picture        -> PictureAsset (.png .jpg .jpeg: the encoded bytes, decoded on demand by the picture codec)
 //   AudioClip      -> AudioClipAsset (.mp3 streamed from memory, .wav and .ogg decoded)
 //   VideoClip      -> VideoClipAsset (.mp4 .webm .mov .m4v .mkv .ogv: the container bytes)
 // An asset stays valid after its archive is unloaded without its objects; unloading with the
 // objects releases them (IsLoaded false, data empty), wherever they are held.
 #include "Platform/Audio/AudioClip.h"
+#include "Platform/Image/ImageCodec.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,11 +77,16 @@ public:
     [[nodiscard]] const Bytes& SharedData() const { return m_bytes; }
     // By the file's signature, not its extension.
     [[nodiscard]] PictureFormat Format() const { return m_format; }
+    // The picture decoded by the picture codec, on the first call, then kept: a bitmap, or null
+    // with the codec's reason (also after Release).
+    [[nodiscard]] const Image::DecodeResult& Decoded();
     void Release() override;
 
 private:
     Bytes m_bytes;
     PictureFormat m_format;
+    bool m_decodeTried = false;
+    Image::DecodeResult m_decoded;
 };
 
 class AudioClipAsset final : public Asset {

@@ -60,6 +60,9 @@ SdlAudioDevice::~SdlAudioDevice() {
     if (m_device != 0)
         SDL_CloseAudioDevice(m_device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The last subsystem gone: SDL's own helpers (its D-Bus connection) are released too.
+    if (SDL_WasInit(0) == 0)
+        SDL_Quit();
 }
 
 void SdlAudioDevice::Callback(void* self, unsigned char* stream, int length) {

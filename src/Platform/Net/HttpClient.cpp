@@ -319,8 +319,17 @@ void HttpClient::Run() {
             worker.running.erase(found);
             finish(std::move(job), code);
         }
-        // Cancelled transfers are noticed by the progress callback, which runs about once a second
-        // even without data; the poll wakes at least that often.
+        // Cancelled transfers end here; the poll wakes at least every 250 ms to look.
+        for (auto it = worker.running.begin(); it != worker.running.end();) {
+            if (!(*it)->transfer->m_cancelled) {
+                ++it;
+                continue;
+            }
+            auto job = std::move(*it);
+            it = worker.running.erase(it);
+            curl_multi_remove_handle(worker.multi, job->easy);
+            finish(std::move(job), CURLE_ABORTED_BY_CALLBACK);
+        }
         curl_multi_poll(worker.multi, nullptr, 0, 250, nullptr);
     }
 }

@@ -71,6 +71,17 @@ TEST(Archive, TypedLoadsFollowTheAskedTypeAndTheExtension) {
     EXPECT_EQ(archive.LoadText(Root + "game.json")->Text(), "{\"name\":\"demo\"}");
     EXPECT_EQ(archive.LoadPicture(Root + "Img/Hero.png")->Format(), PictureFormat::Png);
     EXPECT_EQ(archive.LoadPicture(Root + "img/back.jpg")->Format(), PictureFormat::Jpeg);
+    for (const char* picture : {"Img/Hero.png", "img/back.jpg"}) {
+        const auto& decoded = archive.LoadPicture(Root + picture)->Decoded();
+        ASSERT_TRUE(decoded.bitmap) << decoded.error;
+        EXPECT_EQ(decoded.bitmap->Width(), 16);
+        EXPECT_EQ(decoded.bitmap->Height(), 8);
+    }
+    auto broken = archive.LoadPicture(Root + "img/broken.png");
+    ASSERT_TRUE(broken); // the bytes load; only decoding fails
+    EXPECT_EQ(broken->Format(), PictureFormat::Unknown);
+    EXPECT_FALSE(broken->Decoded().bitmap);
+    EXPECT_FALSE(broken->Decoded().error.empty());
     auto theme = archive.LoadAudioClip(Root + "audio/theme.mp3")->Clip();
     EXPECT_EQ(theme->Kind(), Platform::Audio::ClipKind::Streamed);
     EXPECT_EQ(theme->Channels(), 2);
@@ -111,6 +122,22 @@ TEST(Archive, OpensFromBytesLikeFromAFileAndReportsBadInput) {
     auto missing = Archive::OpenFile(dir / "none.ab");
     EXPECT_FALSE(missing.archive);
     EXPECT_NE(missing.error.find("none.ab"), std::string::npos) << missing.error;
+}
+
+TEST(Archive, ACorruptedEntryIsAnErrorNotData) {
+    TempDir dir;
+    auto bytes = TestFiles::ReadFile(TestFiles::PackGame(dir));
+    auto png = TestFiles::Media("picture.png");
+    auto at = std::search(bytes.begin(), bytes.end(), png.begin(), png.end());
+    ASSERT_NE(at, bytes.end()); // stored, so its bytes are in the archive as they are
+    at[png.size() / 2] ^= 0x55;
+    auto archive = Archive::OpenBytes(bytes, "corrupted").archive;
+    ASSERT_TRUE(archive);
+    Platform::ConsoleCapture capture;
+    EXPECT_FALSE(archive->ReadEntry(Root + "Img/Hero.png"));
+    EXPECT_FALSE(archive->LoadPicture(Root + "Img/Hero.png"));
+    EXPECT_TRUE(capture.Contains("Hero.png"));
+    EXPECT_TRUE(archive->LoadText(Root + "game.json"));
 }
 
 TEST(Archive, MediaEntriesAreStoredUncompressed) {
@@ -155,12 +182,14 @@ TEST(Archive, UnloadKeepsOrReleasesTheLoadedObjects) {
         auto archive = Archive::OpenFile(path).archive;
         auto text = archive->LoadText(Root + "game.json");
         auto clip = archive->LoadAudioClip(Root + "audio/click.wav");
+        auto picture = archive->LoadPicture(Root + "Img/Hero.png");
         archive->Unload(objects);
         EXPECT_TRUE(archive->IsUnloaded());
         bool kept = objects == UnloadObjects::No;
         EXPECT_EQ(text->IsLoaded(), kept);
         EXPECT_EQ(text->Text().empty(), !kept);
         EXPECT_EQ(clip->Clip() != nullptr, kept);
+        EXPECT_EQ(picture->Decoded().bitmap != nullptr, kept);
         Platform::ConsoleCapture capture;
         EXPECT_FALSE(archive->LoadText(Root + "game.json"));
         EXPECT_TRUE(capture.Contains("after the archive was unloaded"));
@@ -186,4 +215,32 @@ TEST(Archive, PackFolderNamesFilesUnderThePrefixInOrder) {
     ASSERT_TRUE(PackFolder(dir / "src", dir / "again.ab", std::string(ResourceRoot)).ok);
     EXPECT_EQ(TestFiles::ReadFile(dir / "out.ab"), TestFiles::ReadFile(dir / "again.ab"));
     EXPECT_FALSE(PackFolder(dir / "nothing", dir / "x.ab", "").ok);
+    // An empty folder still gives an archive, one without entries.
+    ASSERT_TRUE(PackFolder(dir / "src/empty", dir / "empty.ab", "").ok);
+    auto empty = Archive::OpenFile(dir / "empty.ab");
+    ASSERT_TRUE(empty.archive) << empty.error;
+    EXPECT_TRUE(empty.archive->EntryNames().empty());
+}
+
+TEST(Archive, PackerToolPrintsUsageAndPacksAFolder) {
+    const auto tool = std::filesystem::path(STORYPLAYER_BINARY_DIR) / "tools" / "abpack" / "abpack";
+    if (!std::filesystem::exists(tool))
+        GTEST_SKIP() << "abpack is not built in " << tool;
+    TempDir dir;
+    TestFiles::WriteFile(dir / "game/game.json", "{}");
+    TestFiles::WriteFile(dir / "game/img/a.png", "png");
+    auto run = [&](const std::string& arguments) {
+        return std::system((tool.string() + " " + arguments + " > " + (dir / "out.txt").string() + " 2>&1").c_str());
+    };
+    EXPECT_EQ(run("--help"), 0);
+    auto usage = TestFiles::ReadFile(dir / "out.txt");
+    EXPECT_NE(std::string(usage.begin(), usage.end()).find("Usage: abpack"), std::string::npos);
+    EXPECT_NE(run(""), 0);
+    EXPECT_NE(run("--bogus a b"), 0);
+    ASSERT_EQ(run((dir / "game").string() + " " + (dir / "game.ab").string()), 0);
+    auto archive = Archive::OpenFile(dir / "game.ab").archive;
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->EntryNames(), (std::vector<std::string>{Root + "game.json", Root + "img/a.png"}));
+    ASSERT_EQ(run("--prefix top/ " + (dir / "game").string() + " " + (dir / "top.ab").string()), 0);
+    EXPECT_TRUE(Archive::OpenFile(dir / "top.ab").archive->Contains("top/img/a.png"));
 }

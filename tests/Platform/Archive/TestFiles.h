@@ -62,6 +62,7 @@ inline std::vector<Platform::Archive::PackEntry> GameEntries() {
         {Root + "game.json", Bytes("{\"name\":\"demo\"}")},
         {Root + "Img/Hero.png", Media("picture.png")},
         {Root + "img/back.jpg", Media("picture.jpg")},
+        {Root + "img/broken.png", Bytes("not a picture")},
         {Root + "audio/theme.mp3", Media("tone.mp3")},
         {Root + "audio/click.wav", Media("tone.wav")},
         {Root + "audio/rain.ogg", Media("tone.ogg")},

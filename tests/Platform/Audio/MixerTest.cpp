@@ -179,3 +179,28 @@ TEST(Mixer, StreamedClipIsRewoundAndReadInOrder) {
     EXPECT_EQ(*positions, (std::vector<int64_t>{0, 0}));
     EXPECT_FLOAT_EQ(device.LastOutput()[1], 1.0f / 48000.0f);
 }
+
+TEST(SdlAudioDevice, OpensOnTheDummyDriverAndReportsItsFormat) {
+    // The dummy driver runs the callback thread without hardware, which is enough to check that the
+    // device opens, takes sources and closes cleanly.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Without a session bus (a virtual display's test run), D-Bus would start one through the X
+    // display and keep an allocation it never frees; the dummy driver needs neither.
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    std::string error;
+    auto device = SdlAudioDevice::Open(error);
+    ASSERT_TRUE(device) << error;
+    EXPECT_GT(device->Rate(), 0);
+    EXPECT_GE(device->Channels(), 1);
+    auto source = device->CreateSource();
+    source->SetClip(Constant(0.1f, 10.0, device->Rate()));
+    source->Play();
+    EXPECT_TRUE(source->IsPlaying());
+    source->Stop();
+    EXPECT_FALSE(source->IsPlaying());
+    device.reset();
+    unsetenv("SDL_AUDIODRIVER");
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+}

@@ -110,6 +110,8 @@ public:
 
 private:
     void Count() {
+        // One request per connection: a client's idle kept-alive connection must not hold Stop up.
+        m_server->set_keep_alive_max_count(1);
         m_server->set_logger([this](const httplib::Request&, const httplib::Response&) { ++m_requests; });
     }
 

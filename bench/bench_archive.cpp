@@ -1,0 +1,113 @@
+// Typed picture loads from an asset archive against reading the same entries with libzip alone;
+// both sides decode every picture. Prints the ratio (target: at most 1.2).
+#include "Platform/Archive/Archive.h"
+#include "Platform/Archive/ArchivePacker.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <stb_image.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+constexpr int PictureCount = 1000;
+std::filesystem::path g_archivePath;
+std::vector<std::string> g_names;
+
+void Decode(const uint8_t* data, size_t size) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);
+    benchmark::DoNotOptimize(pixels);
+    stbi_image_free(pixels);
+}
+
+void TypedLoads(benchmark::State& state) {
+    for (auto _ : state) {
+        auto archive = Platform::Archive::Archive::OpenFile(g_archivePath).archive;
+        for (const auto& name : g_names) {
+            auto picture = archive->LoadPicture(name);
+            Decode(picture->Data().data(), picture->Data().size());
+        }
+        archive->Unload(Platform::Archive::UnloadObjects::Yes);
+    }
+}
+
+void LibzipAlone(benchmark::State& state) {
+    std::vector<uint8_t> buffer;
+    for (auto _ : state) {
+        int code = 0;
+        zip_t* archive = zip_open(g_archivePath.c_str(), ZIP_RDONLY, &code);
+        for (const auto& name : g_names) {
+            zip_stat_t stat;
+            zip_stat(archive, name.c_str(), 0, &stat);
+            zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
+            buffer.resize(size_t(stat.size));
+            zip_fread(file, buffer.data(), buffer.size());
+            zip_fclose(file);
+            Decode(buffer.data(), buffer.size());
+        }
+        zip_discard(archive);
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // The fastest repetition: the machine is shared, and noise only ever adds time.
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            auto [slot, added] = times.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+            if (!added)
+                slot->second = std::min(slot->second, run.GetAdjustedRealTime());
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+// The media fixtures of the tests, found from this file's place in the source tree.
+std::filesystem::path FixturePath(const char* name) {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "media" / name;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto folder = std::filesystem::temp_directory_path() / ("storyplayer-bench-archive-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ifstream in(FixturePath("picture.png"), std::ios::binary);
+    std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<Platform::Archive::PackEntry> entries;
+    for (int i = 0; i < PictureCount; ++i) {
+        g_names.push_back(fmt::format("Assets/AssetBundleResources/img/{:04}.png", i));
+        entries.push_back({g_names.back(), png});
+    }
+    g_archivePath = folder / "pictures.ab";
+    auto packed = Platform::Archive::PackEntries(entries, g_archivePath);
+    if (!packed.ok) {
+        std::fprintf(stderr, "bench_archive: %s\n", packed.error.c_str());
+        return 1;
+    }
+
+    benchmark::RegisterBenchmark("TypedLoads", TypedLoads)->Unit(benchmark::kMillisecond)->Repetitions(5);
+    benchmark::RegisterBenchmark("LibzipAlone", LibzipAlone)->Unit(benchmark::kMillisecond)->Repetitions(5);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::filesystem::remove_all(folder);
+    if (reporter.times.contains("TypedLoads") && reporter.times.contains("LibzipAlone"))
+        std::printf("ratio typed loads / libzip alone: %.3f (target: at most 1.2)\n",
+                    reporter.times["TypedLoads"] / reporter.times["LibzipAlone"]);
+    return 0;
+}

@@ -1,0 +1,99 @@
+// MP3 decoding speed of our decoder against the mpg123 program decoding the same file (float
+// output) to /dev/null; the program's half is skipped with a message when it is not installed.
+// Prints the ratio (target: at most 1.1).
+#include "Platform/Audio/Mp3Decoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+std::filesystem::path FixturePath(const char* name) {
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "media" / name;
+}
+
+std::filesystem::path g_file;
+
+void OurDecoder(benchmark::State& state) {
+    std::vector<float> block(8192);
+    for (auto _ : state) {
+        std::string error;
+        auto decoder = Platform::Audio::Mp3Decoder::OpenFile(g_file, error);
+        if (!decoder) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        size_t total = 0;
+        while (size_t read = decoder->Read(block.data(), block.size()))
+            total += read;
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+bool HasMpg123Program() { return std::system("command -v mpg123 >/dev/null 2>&1") == 0; }
+
+void Mpg123Program(benchmark::State& state) {
+    std::string command = "mpg123 -q -e f32 -s '" + g_file.string() + "' > /dev/null";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("mpg123 failed");
+            return;
+        }
+    }
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // The fastest repetition: the machine is shared, and noise only ever adds time.
+        for (const auto& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            auto [slot, added] = times.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
+            if (!added)
+                slot->second = std::min(slot->second, run.GetAdjustedRealTime());
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // About four minutes of audio: the fixture's frames repeated (MP3 frames stand alone).
+    std::ifstream in(FixturePath("tone.mp3"), std::ios::binary);
+    std::string frames{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    g_file = std::filesystem::temp_directory_path() / ("storyplayer-bench-" + std::to_string(::getpid()) + ".mp3");
+    {
+        std::ofstream out(g_file, std::ios::binary);
+        for (int i = 0; i < 400; ++i)
+            out << frames;
+    }
+
+    benchmark::RegisterBenchmark("OurDecoder", OurDecoder)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+    bool program = HasMpg123Program();
+    if (program)
+        benchmark::RegisterBenchmark("Mpg123Program", Mpg123Program)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+    else
+        std::printf("mpg123 is not installed: the program's half is skipped\n");
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::filesystem::remove(g_file);
+    if (reporter.times.contains("OurDecoder") && reporter.times.contains("Mpg123Program"))
+        std::printf("ratio our decoder / mpg123 program: %.3f (target: at most 1.1)\n",
+                    reporter.times["OurDecoder"] / reporter.times["Mpg123Program"]);
+    return 0;
+}

@@ -1,0 +1,720 @@
+#include "Render/Request.h"
+
+#include "Platform/Audio/DecodeAudio.h"
+#include "Platform/Core/Console.h"
+#include "Platform/Image/ImageCodec.h"
+#include "Render/Database/LocalDb.h"
+#include "Render/LogLog.h"
+#include "Render/Models/Game.h"
+#include "Render/Utils/Is.h"
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <system_error>
+
+namespace Render {
+
+using Platform::Archive::Archive;
+using Platform::Archive::VideoClipAsset;
+
+namespace {
+
+// Sections: state; text helpers; files; pictures; downloads; audio.
+
+// --- state ---
+
+Platform::Net::HttpClient* g_client = nullptr;
+std::optional<std::filesystem::path> g_cacheFolder;
+std::mutex g_writesLock;
+std::vector<std::future<void>> g_writes;
+
+constexpr std::string_view EmptySpriteBase64 =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=";
+
+// --- text helpers ---
+
+bool IsBlank(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+bool IsWebAddress(std::string_view url) { return url.starts_with("http:") || url.starts_with("https:"); }
+
+bool HasTemplateMarks(std::string_view url) { return url.find_first_of("${}") != std::string_view::npos; }
+
+std::string WithoutLeadingSlashes(std::string_view url) {
+    size_t start = url.find_first_not_of('/');
+    return start == std::string_view::npos ? std::string() : std::string(url.substr(start));
+}
+
+// An absolute web address as it is; anything else below the resource server.
+std::string RemoteAddress(std::string_view url) {
+    return IsWebAddress(url) ? std::string(url) : Request::resourceBaseUrl + std::string(url);
+}
+
+std::string Sha256Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i)
+        hex += fmt::format("{:02x}", digest[i]);
+    return hex;
+}
+
+// The extension of the URL's last path segment (query and fragment left out), when it is a short
+// run of letters and digits; with its dot.
+std::string UrlExtension(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    url = url.substr(url.find_last_of('/') == std::string_view::npos ? 0 : url.find_last_of('/') + 1);
+    size_t dot = url.find_last_of('.');
+    if (dot == std::string_view::npos)
+        return {};
+    std::string_view extension = url.substr(dot + 1);
+    if (extension.empty() || extension.size() > 10 ||
+        !std::all_of(extension.begin(), extension.end(), [](unsigned char c) { return std::isalnum(c); }))
+        return {};
+    return "." + std::string(extension);
+}
+
+// --- files ---
+
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Temporary file in the same folder, then renamed over the target: a reader never sees half a file.
+bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
+    std::error_code code;
+    std::filesystem::create_directories(path.parent_path(), code);
+    unsigned char random[6];
+    RAND_bytes(random, sizeof random);
+    auto temporary = path;
+    temporary += fmt::format(".tmp-{:02x}{:02x}{:02x}{:02x}{:02x}{:02x}", random[0], random[1], random[2], random[3],
+                             random[4], random[5]);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            error = "cannot write " + temporary.string();
+            std::filesystem::remove(temporary, code);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, code);
+    if (code) {
+        error = "cannot write " + path.string() + ": " + code.message();
+        std::filesystem::remove(temporary, code);
+        return false;
+    }
+    return true;
+}
+
+void WriteCacheNow(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    std::string error;
+    if (!WriteFileAtomically(path, bytes, error))
+        LogLog::Error(error);
+}
+
+// --- pictures ---
+
+SpritePtr WholeTexture(Platform::Image::ConstBitmapPtr texture) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->width = texture->Width();
+    sprite->height = texture->Height();
+    sprite->texture = std::move(texture);
+    return sprite;
+}
+
+Platform::Image::ConstBitmapPtr BlankTexture() { return Platform::Image::MakeBitmap(1, 1); }
+
+// The texture of a picture asset, or null (with an error line when it does not decode).
+Platform::Image::ConstBitmapPtr TextureFromArchive(std::string_view url) {
+    auto archive = Request::GetAssetBundleByUrl(url);
+    if (!archive)
+        return nullptr;
+    auto name = Request::AssetName(url);
+    auto picture = archive->LoadPicture(name);
+    if (!picture)
+        return nullptr;
+    const auto& decoded = picture->Decoded();
+    if (!decoded.bitmap)
+        LogLog::Error(fmt::format("Picture {} does not decode: {}", name, decoded.error));
+    return decoded.bitmap;
+}
+
+// --- downloads ---
+
+void Download(std::string address, std::function<void(Platform::Net::HttpResponse&)> done) {
+    if (!g_client) {
+        Platform::Net::HttpResponse response;
+        response.error = "no HTTP client";
+        done(response);
+        return;
+    }
+    g_client->Get(std::move(address),
+                  [done = std::move(done)](Platform::Net::HttpTransfer& transfer) { done(transfer.Response()); });
+}
+
+void LogDownloadError(const Platform::Net::HttpResponse& response, const std::string& address) {
+    LogLog::Error(response.ErrorText() + ", URL:" + address);
+}
+
+// Downloads a picture; `done` gets the picture and whether the download and decoding succeeded.
+void DownloadSprite(std::string_view url, std::function<void(SpritePtr, bool)> done) {
+    std::string address = RemoteAddress(url);
+    Download(address, [address, done = std::move(done)](Platform::Net::HttpResponse& response) {
+        if (!response.Succeeded()) {
+            LogDownloadError(response, address);
+            done(Request::GetEmptySprite(), false);
+            return;
+        }
+        std::string error;
+        auto sprite = Request::SpriteFromBytes(response.body, error);
+        if (!sprite) {
+            LogLog::Error(fmt::format("Load from remote failed : {}", error + ", URL:" + address));
+            done(Request::GetEmptySprite(), false);
+            return;
+        }
+        done(std::move(sprite), true);
+    });
+}
+
+// --- audio ---
+
+// A cached or downloaded audio file by its container: MP3 streamed from the file, WAV and OGG
+// decoded, no container read as raw PCM. A container that fails is an error line and no clip.
+Request::AudioClipPtr ClipFromFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    using Platform::Audio::AudioContainer;
+    Platform::Audio::ClipResult result;
+    switch (Platform::Audio::DetectContainer(bytes)) {
+    case AudioContainer::None:
+        return Request::ConvertBytesToClip(path.string(), bytes);
+    case AudioContainer::Mp3:
+        result = Platform::Audio::StreamMp3File(path);
+        if (!result.clip)
+            LogLog::Error("loadMp3AsAudioClip fail:" + result.error);
+        return result.clip;
+    case AudioContainer::Wav:
+        result = Platform::Audio::DecodeWav(path.string(), bytes);
+        break;
+    case AudioContainer::Ogg:
+        result = Platform::Audio::DecodeOgg(path.string(), bytes);
+        break;
+    }
+    if (!result.clip)
+        LogLog::Error(fmt::format("Audio {} does not decode: {}", path.string(), result.error));
+    return result.clip;
+}
+
+} // namespace
+
+void Request::SetHttpClient(Platform::Net::HttpClient* client) { g_client = client; }
+
+void Request::SetCacheFolder(std::filesystem::path folder) { g_cacheFolder = std::move(folder); }
+
+std::filesystem::path Request::CacheFolder() {
+    return g_cacheFolder ? *g_cacheFolder : Database::LocalDb::PersistentDataPath();
+}
+
+std::shared_ptr<Archive> Request::GetAssetBundleByUrl(std::string_view url) {
+    std::string key = "main";
+    for (const auto& [entryKey, entry] : assetBundlesConfig) {
+        if (!entry.includeFileExtensions)
+            continue;
+        for (const auto& extension : *entry.includeFileExtensions)
+            if (url.ends_with(extension)) {
+                key = entryKey;
+                break;
+            }
+    }
+    auto found = assetBundles.find(key);
+    if (found == assetBundles.end() || !found->second) {
+        LogLog::Error(fmt::format("Archive \"{}\" is not loaded; asked for {}", key, url));
+        return nullptr;
+    }
+    return found->second;
+}
+
+std::string Request::AssetName(std::string_view url) { return assetBundlePath + "/" + WithoutLeadingSlashes(url); }
+
+std::filesystem::path Request::CacheFilePath(std::string_view url) {
+    std::string name(url);
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::replace(name.begin(), name.end(), ':', '-');
+    bool plain = !name.empty() && name.size() <= 200 && name != "." && name != ".." &&
+                 std::all_of(name.begin(), name.end(), [](unsigned char c) {
+                     return std::isalnum(c) || c == '.' || c == '_' || c == '-';
+                 });
+    if (!plain)
+        name = "u-" + Sha256Hex(url) + UrlExtension(url);
+    return CacheFolder() / name;
+}
+
+bool Request::IsCacheFileValid(const std::filesystem::path& path) {
+    std::error_code error;
+    auto written = std::filesystem::last_write_time(path, error);
+    if (error || !std::filesystem::is_regular_file(path, error))
+        return false;
+    auto age = std::filesystem::file_time_type::clock::now() - written;
+    return std::chrono::duration<double, std::ratio<86400>>(age).count() < expireDay;
+}
+
+Request::AudioClipPtr Request::ConvertBytesToClip(std::string name, std::span<const uint8_t> bytes) {
+    return Platform::Audio::ClipFromPcm16(std::move(name), bytes, 1, 44100);
+}
+
+std::optional<std::vector<uint8_t>> Request::DecodeBase64(std::string_view text) {
+    std::vector<uint8_t> bytes;
+    uint32_t buffer = 0;
+    int bits = 0;
+    int padding = 0;
+    for (unsigned char c : text) {
+        if (std::isspace(c))
+            continue;
+        int value;
+        if (c >= 'A' && c <= 'Z')
+            value = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            value = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            value = c - '0' + 52;
+        else if (c == '+')
+            value = 62;
+        else if (c == '/')
+            value = 63;
+        else if (c == '=') {
+            ++padding;
+            continue;
+        } else
+            return std::nullopt;
+        if (padding > 0)
+            return std::nullopt; // data after padding
+        buffer = buffer << 6 | uint32_t(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(uint8_t(buffer >> bits));
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    if (padding > 2 || bits >= 6)
+        return std::nullopt;
+    return bytes;
+}
+
+SpritePtr Request::SpriteFromBytes(std::span<const uint8_t> bytes, std::string& error) {
+    auto decoded = Platform::Image::Decode(bytes);
+    if (!decoded.bitmap) {
+        error = decoded.error.empty() ? "not a picture" : decoded.error;
+        return nullptr;
+    }
+    return WholeTexture(std::move(decoded.bitmap));
+}
+
+SpritePtr Request::GetEmptySprite() {
+    static const SpritePtr empty = [] {
+        std::string error;
+        auto bytes = DecodeBase64(EmptySpriteBase64);
+        SpritePtr sprite = bytes ? SpriteFromBytes(*bytes, error) : nullptr;
+        // The codec always reads this PNG; a blank pixel keeps the contract should it not.
+        return sprite ? sprite : WholeTexture(BlankTexture());
+    }();
+    return empty;
+}
+
+void Request::SaveBytesToFileAsync(const std::filesystem::path& path, std::vector<uint8_t> bytes) {
+    auto write = std::async(std::launch::async, [path, bytes = std::move(bytes)] {
+        std::string error;
+        if (!WriteFileAtomically(path, bytes, error))
+            Platform::Console::Error(error); // a worker: the console, not the main-thread logger
+    });
+    std::lock_guard guard(g_writesLock);
+    std::erase_if(g_writes, [](std::future<void>& pending) {
+        return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    g_writes.push_back(std::move(write));
+}
+
+void Request::SaveSpriteToFileAsync(const std::filesystem::path& path, const SpritePtr& sprite) {
+    if (!sprite || !sprite->texture)
+        return;
+    auto encoded = Platform::Image::EncodePng(*sprite->texture);
+    if (encoded.bytes.empty()) {
+        LogLog::Error(fmt::format("Cannot encode the picture for {}: {}", path.string(), encoded.error));
+        return;
+    }
+    SaveBytesToFileAsync(path, std::move(encoded.bytes));
+}
+
+void Request::WaitForFileWrites() {
+    std::vector<std::future<void>> writes;
+    {
+        std::lock_guard guard(g_writesLock);
+        writes.swap(g_writes);
+    }
+    for (auto& write : writes)
+        write.wait();
+}
+
+void Request::LoadSpriteFromRemoteCallback(std::string_view url, std::function<void(SpritePtr)> callback) {
+    if (IsBlank(url)) {
+        if (callback)
+            callback(GetEmptySprite());
+        return;
+    }
+    DownloadSprite(url, [callback = std::move(callback)](SpritePtr sprite, bool) {
+        if (callback)
+            callback(std::move(sprite));
+    });
+}
+
+void Request::LoadSpriteCallback(std::string_view url, std::function<void(SpritePtr)> callback) {
+    if (IsBlank(url)) {
+        if (callback)
+            callback(GetEmptySprite());
+        return;
+    }
+    if (Utils::Is::IsBase64String(url, false)) {
+        if (auto bytes = DecodeBase64(url)) {
+            std::string error;
+            if (auto sprite = SpriteFromBytes(*bytes, error)) {
+                if (callback)
+                    callback(std::move(sprite));
+                return;
+            }
+        }
+        // Not a picture after all: the text is tried as a URL.
+    }
+    if (IsWebAddress(url) || !useBundle) {
+        auto cache = CacheFilePath(url);
+        if (IsCacheFileValid(cache)) {
+            if (auto bytes = ReadFileBytes(cache)) {
+                std::string error;
+                if (auto sprite = SpriteFromBytes(*bytes, error)) {
+                    if (callback)
+                        callback(std::move(sprite));
+                    return;
+                }
+            }
+            // A cache file that does not decode counts as missing.
+        }
+        if (HasTemplateMarks(url)) {
+            if (callback)
+                callback(GetEmptySprite());
+            return;
+        }
+        DownloadSprite(url, [callback = std::move(callback), cache](SpritePtr sprite, bool succeeded) {
+            if (callback)
+                callback(sprite);
+            if (succeeded)
+                SaveSpriteToFileAsync(cache, sprite);
+        });
+        return;
+    }
+    if (!callback)
+        return;
+    auto archive = GetAssetBundleByUrl(url);
+    if (!archive)
+        return callback(nullptr);
+    auto picture = archive->LoadPicture(AssetName(url));
+    if (!picture)
+        return callback(nullptr);
+    const auto& decoded = picture->Decoded();
+    if (!decoded.bitmap) {
+        LogLog::Error(fmt::format("Picture {} does not decode: {}", AssetName(url), decoded.error));
+        return callback(GetEmptySprite());
+    }
+    callback(WholeTexture(decoded.bitmap));
+}
+
+namespace {
+
+// Cuts the sheet's frames from the texture (sheet coordinates from the top left, texture
+// rectangles from the bottom left); frames reaching outside the texture are clamped.
+std::vector<SpritePtr> CutFrames(const Platform::Image::ConstBitmapPtr& texture, const Structs::Game::Animation& sheet,
+                                 std::string_view url) {
+    if (!sheet.frames || sheet.frames->empty())
+        return {WholeTexture(texture)};
+    const int width = texture->Width();
+    const int height = texture->Height();
+    std::vector<SpritePtr> frames;
+    for (const auto& [name, frame] : *sheet.frames) {
+        const auto& f = frame.frame;
+        int x = f.x, y = height - f.y - f.h, w = f.w, h = f.h;
+        int left = std::clamp(x, 0, width), bottom = std::clamp(y, 0, height);
+        int right = std::clamp(x + w, left, width), top = std::clamp(y + h, bottom, height);
+        if (left != x || bottom != y || right - left != w || top - bottom != h)
+            LogLog::Error(fmt::format("Sheet {} frame \"{}\" ({}, {}, {}, {}) lies outside the {} x {} texture; clamped",
+                                      url, name, f.x, f.y, f.w, f.h, width, height));
+        auto sprite = std::make_shared<Sprite>();
+        sprite->texture = texture;
+        sprite->x = left;
+        sprite->y = bottom;
+        sprite->width = right - left;
+        sprite->height = top - bottom;
+        frames.push_back(std::move(sprite));
+    }
+    return frames;
+}
+
+const Structs::Game::Animation& SheetOf(std::string_view url, const Structs::Game::Animation& given) {
+    const auto& materials = Models::Game::staticData.appMaterials;
+    if (materials)
+        for (const auto& material : *materials) {
+            const auto& path = material.upload.path;
+            if (path && !IsBlank(*path) && *path == url)
+                return material.upload.meta.config;
+        }
+    return given;
+}
+
+} // namespace
+
+void Request::LoadAnimationSpritesheetCallback(std::string_view url, const Structs::Game::Animation& sheet,
+                                               std::function<void(std::vector<SpritePtr>)> callback,
+                                               ErrorCallback fault) {
+    if (!callback) {
+        if (fault)
+            fault(CallbackNullException);
+        return;
+    }
+    const Structs::Game::Animation& chosen = SheetOf(url, sheet);
+    std::string name(url);
+    auto finish = [callback, chosen, name](Platform::Image::ConstBitmapPtr texture) {
+        callback(CutFrames(texture ? texture : BlankTexture(), chosen, name));
+    };
+    if (IsBlank(url))
+        return finish(BlankTexture());
+    if (useBundle)
+        return finish(TextureFromArchive(url));
+    auto cache = CacheFilePath(url);
+    if (IsCacheFileValid(cache)) {
+        if (auto bytes = ReadFileBytes(cache)) {
+            auto decoded = Platform::Image::Decode(*bytes);
+            if (decoded.bitmap)
+                return finish(decoded.bitmap);
+        }
+    }
+    if (HasTemplateMarks(url))
+        return finish(BlankTexture());
+    std::string address = RemoteAddress(url);
+    Download(address, [address, cache, finish, callback](Platform::Net::HttpResponse& response) {
+        if (!response.Succeeded()) {
+            LogDownloadError(response, address);
+            callback({});
+            return;
+        }
+        WriteCacheNow(cache, response.body);
+        auto decoded = Platform::Image::Decode(response.body);
+        if (!decoded.bitmap)
+            LogLog::Error(fmt::format("Load from remote failed : {}", decoded.error + ", URL:" + address));
+        finish(decoded.bitmap);
+    });
+}
+
+void Request::LoadAudioCallback(std::string_view url, std::function<void(AudioClipPtr)> callback, ErrorCallback fault) {
+    if (!callback) {
+        if (fault)
+            fault(CallbackNullException);
+        return;
+    }
+    if (IsBlank(url))
+        return callback(nullptr);
+    if (useBundle) {
+        auto archive = GetAssetBundleByUrl(url);
+        auto clip = archive ? archive->LoadAudioClip(AssetName(url)) : nullptr;
+        return callback(clip ? clip->Clip() : nullptr);
+    }
+    auto cache = CacheFilePath(url);
+    if (IsCacheFileValid(cache))
+        if (auto bytes = ReadFileBytes(cache))
+            return callback(ClipFromFile(cache, *bytes));
+    if (HasTemplateMarks(url))
+        return callback(nullptr);
+    std::string address = RemoteAddress(url);
+    Download(address, [address, cache, callback](Platform::Net::HttpResponse& response) {
+        if (!response.Succeeded()) {
+            LogDownloadError(response, address);
+            callback(nullptr);
+            return;
+        }
+        WriteCacheNow(cache, response.body);
+        callback(ClipFromFile(cache, response.body));
+    });
+}
+
+namespace {
+
+template <class T>
+Platform::Task<T> Finished(T value) {
+    Platform::Promise<T> promise;
+    promise.SetResult(std::move(value));
+    return promise.GetTask();
+}
+
+// A task that finishes when the callback form hands its result over.
+template <class T, class Load>
+Platform::Task<T> FromCallback(Load load) {
+    Platform::Promise<T> promise;
+    load([promise](T value) mutable { promise.SetResult(std::move(value)); });
+    return promise.GetTask();
+}
+
+SpritePtr SpriteOrPlaceholder(std::optional<std::vector<uint8_t>> bytes, std::string_view what) {
+    if (!bytes)
+        return Request::GetEmptySprite();
+    std::string error;
+    auto sprite = Request::SpriteFromBytes(*bytes, error);
+    if (!sprite) {
+        LogLog::Error(fmt::format("Picture {} does not decode: {}", what, error));
+        return Request::GetEmptySprite();
+    }
+    return sprite;
+}
+
+std::shared_ptr<SkeletonFiles> LoadSpineFromAssetBundle(std::string_view url) {
+    if (IsBlank(url))
+        return nullptr;
+    const Structs::Game::AppMaterial* found = nullptr;
+    if (const auto& materials = Models::Game::staticData.appMaterials)
+        for (const auto& material : *materials)
+            if (material.upload.path && !IsBlank(*material.upload.path) && *material.upload.path == url) {
+                found = &material;
+                break;
+            }
+    if (!found || !found->upload.meta.files || found->upload.meta.files->size() < 3)
+        return nullptr;
+    auto archive = Request::GetAssetBundleByUrl(url);
+    if (!archive)
+        return nullptr;
+    auto files = std::make_shared<SkeletonFiles>();
+    bool atlas = false;
+    for (const auto& file : *found->upload.meta.files) {
+        if (!file.path || IsBlank(*file.path))
+            continue;
+        const std::string& path = *file.path;
+        std::string name = Request::assetBundlePath + path;
+        if (path.ends_with(".png")) {
+            auto picture = archive->LoadPicture(name);
+            if (picture && picture->Decoded().bitmap)
+                files->textures.push_back(picture->Decoded().bitmap);
+            else
+                LogLog::Error(fmt::format("Skeleton {}: atlas page {} is missing or does not decode", url, name));
+        } else if (path.ends_with(".txt")) {
+            if (auto text = archive->LoadSkeletonFile(name)) {
+                files->atlasText = std::string(text->Text());
+                atlas = true;
+            }
+        } else if (path.ends_with(".json")) {
+            if (!files->skeleton)
+                files->skeleton = archive->LoadSkeletonFile(name);
+        } else if (path.ends_with(".bytes")) {
+            if (auto binary = archive->LoadSkeletonFile(name)) {
+                if (path.find(".skel") == std::string::npos && !binary->Name().ends_with(".skel"))
+                    binary->SetName(binary->Name() + ".skel");
+                files->skeleton = std::move(binary);
+            }
+        }
+    }
+    if (!files->skeleton || !atlas) {
+        LogLog::Error(fmt::format("Skeleton {}: {} missing from its archive", url,
+                                  !files->skeleton ? "the skeleton file is" : "the atlas is"));
+        return nullptr;
+    }
+    return files;
+}
+
+} // namespace
+
+void Request::LoadSpineCallback(std::string_view url, std::function<void(std::shared_ptr<SkeletonFiles>)> callback) {
+    if (IsBlank(url)) {
+        if (callback)
+            callback(nullptr);
+        return;
+    }
+    if (!IsWebAddress(url) && useBundle && callback)
+        callback(LoadSpineFromAssetBundle(url));
+}
+
+void Request::LoadVideoCallback(std::string_view url, std::function<void(std::shared_ptr<VideoClipAsset>)> callback) {
+    if (IsBlank(url)) {
+        if (callback)
+            callback(nullptr);
+        return;
+    }
+    if (!IsWebAddress(url) && useBundle && callback) {
+        auto archive = GetAssetBundleByUrl(url);
+        callback(archive ? archive->LoadVideoClip(AssetName(url)) : nullptr);
+    }
+}
+
+Platform::Task<std::vector<SpritePtr>> Request::LoadAnimationSpritesheetAsync(std::string_view url,
+                                                                           const Structs::Game::Animation& sheet) {
+    return FromCallback<std::vector<SpritePtr>>(
+        [&](auto done) { LoadAnimationSpritesheetCallback(url, sheet, std::move(done)); });
+}
+
+Platform::Task<Request::AudioClipPtr> Request::LoadAudioAsync(std::string_view url) {
+    return FromCallback<AudioClipPtr>([&](auto done) { LoadAudioCallback(url, std::move(done)); });
+}
+
+Platform::Task<SpritePtr> Request::LoadSpriteAsync(std::string_view url) {
+    return FromCallback<SpritePtr>([&](auto done) { LoadSpriteCallback(url, std::move(done)); });
+}
+
+Platform::Task<SpritePtr> Request::LoadSpriteFromAssetBundleAsync(std::string_view url) {
+    if (IsBlank(url))
+        return Finished(GetEmptySprite());
+    auto texture = TextureFromArchive(url);
+    return Finished(texture ? WholeTexture(texture) : SpritePtr());
+}
+
+Platform::Task<SpritePtr> Request::LoadSpriteFromBase64Async(std::string_view data) {
+    if (IsBlank(data))
+        return Finished(GetEmptySprite());
+    return Finished(SpriteOrPlaceholder(DecodeBase64(data), "from Base64"));
+}
+
+Platform::Task<SpritePtr> Request::LoadSpriteFromFileAsync(const std::filesystem::path& path) {
+    if (IsBlank(path.string()))
+        return Finished(GetEmptySprite());
+    return Finished(SpriteOrPlaceholder(ReadFileBytes(path), path.string()));
+}
+
+Platform::Task<std::shared_ptr<SkeletonFiles>> Request::LoadSpineFromAssetBundleAsync(std::string_view url) {
+    return Finished(LoadSpineFromAssetBundle(url));
+}
+
+Platform::Task<std::shared_ptr<VideoClipAsset>> Request::LoadVideoFromAssetBundleAsync(std::string_view url) {
+    if (IsBlank(url))
+        return Finished(std::shared_ptr<VideoClipAsset>());
+    auto archive = GetAssetBundleByUrl(url);
+    return Finished(archive ? archive->LoadVideoClip(AssetName(url)) : nullptr);
+}
+
+std::optional<Platform::Text::FontLibrary::Resource>
+Request::LoadFont(std::string_view name,
+                  const std::function<void(std::optional<Platform::Text::FontLibrary::Resource>)>& callback) {
+    std::optional<Platform::Text::FontLibrary::Resource> found;
+    for (const auto& resource : Platform::Text::FontLibrary::ResourceTable())
+        if (resource.name == name) {
+            found = resource;
+            break;
+        }
+    if (callback)
+        callback(found);
+    return found;
+}
+
+} // namespace Render

@@ -1,0 +1,458 @@
+#include "Render/Request.h"
+
+#include "Platform/Archive/ArchivePacker.h"
+#include "Platform/Archive/TestFiles.h"
+#include "Platform/Core/Console.h"
+#include "Platform/Image/ImageCodec.h"
+#include "Platform/Net/FakeServers.h"
+#include "Render/Models/Game.h"
+
+#include <gtest/gtest.h>
+
+using Platform::Archive::Archive;
+using Render::Request;
+using Render::SpritePtr;
+using TestFiles::Root;
+using TestFiles::TempDir;
+namespace Game = Render::Structs::Game;
+
+namespace {
+
+std::vector<uint8_t> Png(int width, int height) {
+    return Platform::Image::EncodePng(*Platform::Image::MakeBitmap(width, height)).bytes;
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+Game::AppMaterial Material(std::string path, std::vector<std::string> files) {
+    Game::AppMaterial material;
+    material.upload.path = std::move(path);
+    std::vector<Game::AppMaterialUploadMetaFile> list;
+    for (auto& file : files)
+        list.push_back({std::move(file)});
+    material.upload.meta.files = std::move(list);
+    return material;
+}
+
+Game::Animation Sheet(std::vector<std::pair<std::string, Game::AnimationSize>> frames) {
+    Game::Animation sheet;
+    Game::OrderedMap<Game::AnimationFrame> map;
+    for (auto& [name, size] : frames)
+        map[name].frame = size;
+    sheet.frames = std::move(map);
+    return sheet;
+}
+
+class RequestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Request::SetCacheFolder(m_dir / "cache");
+        Request::SetHttpClient(&m_client);
+    }
+    void TearDown() override {
+        Request::WaitForFileWrites();
+        Request::assetBundles.clear();
+        Request::assetBundlesConfig.clear();
+        Request::useBundle = false;
+        Request::resourceBaseUrl = "http://127.0.0.1:9500/";
+        Request::SetHttpClient(nullptr);
+        Render::Models::Game::staticData = {};
+    }
+
+    // Archives in use: "main" packed from `entries` (names below the resource root).
+    void UseArchive(std::vector<Platform::Archive::PackEntry> entries, const std::string& key = "main") {
+        for (auto& entry : entries)
+            entry.name = Root + entry.name;
+        auto path = m_dir / (key + ".ab");
+        ASSERT_TRUE(Platform::Archive::PackEntries(entries, path).ok);
+        Request::assetBundles[key] = Archive::OpenFile(path).archive;
+        Request::useBundle = true;
+    }
+
+    // Runs the main queue until `done`.
+    void RunUntil(const bool& done) { ASSERT_TRUE(m_queue.RunUntil([&] { return done; })); }
+
+    TempDir m_dir;
+    FakeServers::MainQueue m_queue;
+    Platform::Net::HttpClient m_client{m_queue.Poster()};
+};
+
+} // namespace
+
+TEST_F(RequestTest, ArchiveChoiceByExtensionTheLastMatchingEntryWins) {
+    UseArchive({{"a.jpg", Png(1, 1)}}, "main");
+    UseArchive({{"a.mp4", TestFiles::Bytes("v")}}, "v");
+    UseArchive({{"a.png", Png(1, 1)}, {"a.mp4", TestFiles::Bytes("s")}}, "s");
+    Game::Build::BuildAbListObj v, s;
+    v.includeFileExtensions = std::vector<std::string>{".mp4"};
+    s.includeFileExtensions = std::vector<std::string>{".png", ".mp4"};
+    Request::assetBundlesConfig["v"] = v;
+    Request::assetBundlesConfig["s"] = s;
+    EXPECT_EQ(Request::GetAssetBundleByUrl("a.mp4"), Request::assetBundles["s"]);
+    EXPECT_EQ(Request::GetAssetBundleByUrl("a.png"), Request::assetBundles["s"]);
+    EXPECT_EQ(Request::GetAssetBundleByUrl("a.jpg"), Request::assetBundles["main"]);
+    EXPECT_EQ(Request::GetAssetBundleByUrl("a.PNG"), Request::assetBundles["main"]); // case-sensitive
+
+    // A configuration naming an archive that is not loaded: an error line and no asset.
+    Game::Build::BuildAbListObj ghost;
+    ghost.includeFileExtensions = std::vector<std::string>{".ogg"};
+    Request::assetBundlesConfig["ghost"] = ghost;
+    Platform::ConsoleCapture capture;
+    EXPECT_FALSE(Request::GetAssetBundleByUrl("x.ogg"));
+    EXPECT_TRUE(capture.Contains("\"ghost\" is not loaded"));
+    bool called = false;
+    Request::LoadAudioCallback("x.ogg", [&](Request::AudioClipPtr clip) {
+        EXPECT_FALSE(clip);
+        called = true;
+    });
+    EXPECT_TRUE(called);
+}
+
+TEST_F(RequestTest, ArchiveLoadsCallBackBeforeReturning) {
+    UseArchive({{"img/a.png", Png(4, 2)},
+                {"audio/a.wav", TestFiles::Media("tone.wav")},
+                {"video/a.mp4", TestFiles::Bytes("mp4")},
+                {"img/broken.png", TestFiles::Bytes("broken")}});
+    for (const char* url : {"img/a.png", "/img/a.png", "//img/a.png"}) {
+        SpritePtr sprite;
+        Request::LoadSpriteCallback(url, [&](SpritePtr loaded) { sprite = std::move(loaded); });
+        ASSERT_TRUE(sprite) << url;
+        EXPECT_EQ(sprite->width, 4);
+        EXPECT_EQ(sprite->height, 2);
+        EXPECT_EQ(sprite->pivotX, 0.5f);
+    }
+    SpritePtr broken;
+    Request::LoadSpriteCallback("img/broken.png", [&](SpritePtr loaded) { broken = loaded; });
+    EXPECT_EQ(broken, Request::GetEmptySprite());
+    bool missing = false;
+    Request::LoadSpriteCallback("img/none.png", [&](SpritePtr loaded) { missing = loaded == nullptr; });
+    EXPECT_TRUE(missing);
+
+    Request::AudioClipPtr clip;
+    Request::LoadAudioCallback("/audio/a.wav", [&](Request::AudioClipPtr loaded) { clip = loaded; });
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->Frequency(), 22050);
+    std::shared_ptr<Platform::Archive::VideoClipAsset> video;
+    Request::LoadVideoCallback("video/a.mp4", [&](auto loaded) { video = loaded; });
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->Data().size(), 3u);
+    std::vector<SpritePtr> frames;
+    Request::LoadAnimationSpritesheetCallback("img/a.png", {}, [&](std::vector<SpritePtr> cut) { frames = cut; });
+    ASSERT_EQ(frames.size(), 1u); // no frames: the whole texture
+    EXPECT_EQ(frames[0]->width, 4);
+}
+
+TEST_F(RequestTest, SheetFramesAreCutFromTheBottomAndClampedToTheTexture) {
+    UseArchive({{"sheet.png", Png(100, 100)}});
+    auto sheet = Sheet({{"first", {0, 0, 10, 20}}, {"second", {30, 40, 5, 5}}, {"outside", {95, 90, 10, 20}}});
+    Platform::ConsoleCapture capture;
+    std::vector<SpritePtr> frames;
+    Request::LoadAnimationSpritesheetCallback("sheet.png", sheet, [&](std::vector<SpritePtr> cut) { frames = cut; });
+    ASSERT_EQ(frames.size(), 3u);
+    auto rect = [](const SpritePtr& s) { return std::vector<int>{s->x, s->y, s->width, s->height}; };
+    EXPECT_EQ(rect(frames[0]), (std::vector<int>{0, 80, 10, 20}));
+    EXPECT_EQ(rect(frames[1]), (std::vector<int>{30, 55, 5, 5}));
+    EXPECT_EQ(rect(frames[2]), (std::vector<int>{95, 0, 5, 10}));
+    EXPECT_EQ(capture.Count("clamped"), 1u);
+    EXPECT_TRUE(capture.Contains("\"outside\""));
+
+    // The material of the URL gives the sheet, whatever the caller passed.
+    auto material = Material("sheet.png", {});
+    material.upload.meta.config = Sheet({{"only", {0, 0, 50, 50}}});
+    Render::Models::Game::staticData.appMaterials = std::vector<Game::AppMaterial>{material};
+    Request::LoadAnimationSpritesheetCallback("sheet.png", sheet, [&](std::vector<SpritePtr> cut) { frames = cut; });
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(rect(frames[0]), (std::vector<int>{0, 50, 50, 50}));
+
+    std::string fault;
+    Request::LoadAnimationSpritesheetCallback("sheet.png", sheet, nullptr, [&](const std::string& e) { fault = e; });
+    EXPECT_EQ(fault, "Callback is null.");
+}
+
+TEST_F(RequestTest, CacheFileNamesArePlainOrHashed) {
+    struct Case {
+        std::string url;
+        std::string name; // empty: hashed
+    };
+    const Case cases[] = {
+        {"x:/a/b.png", "x-_a_b.png"},
+        {"https://127.0.0.1/img/a.png", "https-__127.0.0.1_img_a.png"},
+        {"https://127.0.0.1/a b.png", ""},
+        {"https://127.0.0.1/a.png?size=2&x=%2F", ""},
+        {"..", ""},
+        {".", ""},
+        {"https://127.0.0.1/" + std::string(300, 'a') + ".jpg", ""},
+    };
+    std::set<std::string> hashed;
+    for (const auto& c : cases) {
+        auto name = Request::CacheFilePath(c.url).filename().string();
+        EXPECT_EQ(Request::CacheFilePath(c.url).parent_path(), m_dir / "cache");
+        if (!c.name.empty()) {
+            EXPECT_EQ(name, c.name);
+            continue;
+        }
+        EXPECT_TRUE(name.starts_with("u-")) << name;
+        EXPECT_LE(name.size(), 2 + 64 + 11u);
+        EXPECT_TRUE(hashed.insert(name).second) << name;
+    }
+    EXPECT_TRUE(Request::CacheFilePath("https://127.0.0.1/a b.png").string().ends_with(".png"));
+    EXPECT_TRUE(Request::CacheFilePath("https://127.0.0.1/a.png?size=2&x=%2F").string().ends_with(".png"));
+}
+
+TEST_F(RequestTest, RemotePictureIsDownloadedOnceThenCachedForSevenDays) {
+    FakeServers::Server server;
+    server.Routes().Get("/img/a.png", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(Text(Png(3, 5)), "image/png");
+    });
+    server.Start();
+    UseArchive({}); // archives in use: only absolute addresses are fetched
+    const auto url = server.Url("/img/a.png");
+    auto load = [&] {
+        SpritePtr sprite;
+        bool done = false;
+        Request::LoadSpriteCallback(url, [&](SpritePtr loaded) {
+            sprite = loaded;
+            done = true;
+        });
+        RunUntil(done);
+        Request::WaitForFileWrites();
+        return sprite;
+    };
+    auto first = load();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width, 3);
+    EXPECT_EQ(server.Requests(), 1);
+    auto cache = Request::CacheFilePath(url);
+    EXPECT_TRUE(Request::IsCacheFileValid(cache));
+
+    auto second = load();
+    EXPECT_EQ(second->height, 5);
+    EXPECT_EQ(server.Requests(), 1);
+
+    std::filesystem::last_write_time(cache, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 8));
+    EXPECT_FALSE(Request::IsCacheFileValid(cache));
+    load();
+    EXPECT_EQ(server.Requests(), 2);
+
+    // A cache file that does not decode counts as missing.
+    TestFiles::WriteFile(cache, "not a picture");
+    EXPECT_EQ(load()->width, 3);
+    EXPECT_EQ(server.Requests(), 3);
+}
+
+TEST_F(RequestTest, FailedPictureDownloadsGiveThePlaceholderAndAreNeverCached) {
+    FakeServers::Server failing;
+    failing.Routes().Get("/broken.png", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html>not a picture</html>", "text/html");
+    });
+    failing.Start();
+    struct Case {
+        std::string url;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {failing.Url("/missing.png"), "HTTP/1.1 404, URL:" + failing.Url("/missing.png")},
+        {failing.Url("/broken.png"), "Load from remote failed : "},
+    };
+    for (const auto& c : cases) {
+        Platform::ConsoleCapture capture;
+        SpritePtr sprite;
+        bool done = false;
+        Request::LoadSpriteCallback(c.url, [&](SpritePtr loaded) {
+            sprite = loaded;
+            done = true;
+        });
+        RunUntil(done);
+        Request::WaitForFileWrites();
+        EXPECT_EQ(sprite, Request::GetEmptySprite()) << c.url;
+        EXPECT_TRUE(capture.Contains(c.logged)) << c.url;
+        EXPECT_FALSE(std::filesystem::exists(Request::CacheFilePath(c.url))) << c.url;
+    }
+    // An unresolved template is never requested.
+    SpritePtr placeholder;
+    Request::LoadSpriteCallback(failing.Url("/img/${name}.png"), [&](SpritePtr loaded) { placeholder = loaded; });
+    EXPECT_EQ(placeholder, Request::GetEmptySprite());
+    EXPECT_EQ(failing.Requests(), 2);
+    auto pixel = Request::GetEmptySprite();
+    ASSERT_TRUE(pixel->texture);
+    EXPECT_EQ(pixel->texture->At(0, 0).a, 0);
+}
+
+TEST_F(RequestTest, Base64PicturesDecodeEvenWithArchivesAndFallThroughWhenTheyDoNot) {
+    UseArchive({});
+    const auto png = TestFiles::Media("picture.png");
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string base64;
+    for (size_t i = 0; i < png.size(); i += 3) {
+        uint32_t chunk = uint32_t(png[i]) << 16 | (i + 1 < png.size() ? uint32_t(png[i + 1]) << 8 : 0) |
+                         (i + 2 < png.size() ? png[i + 2] : 0);
+        base64 += alphabet[chunk >> 18 & 63];
+        base64 += alphabet[chunk >> 12 & 63];
+        base64 += i + 1 < png.size() ? alphabet[chunk >> 6 & 63] : '=';
+        base64 += i + 2 < png.size() ? alphabet[chunk & 63] : '=';
+    }
+    EXPECT_EQ(Request::DecodeBase64(base64), png);
+    SpritePtr sprite;
+    Request::LoadSpriteCallback(base64, [&](SpritePtr loaded) { sprite = loaded; });
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->width, 16);
+
+    // Base64 text that is no picture goes on as a URL: here an asset that is not in the archive.
+    bool none = false;
+    Request::LoadSpriteCallback("abcd", [&](SpritePtr loaded) { none = loaded == nullptr; });
+    EXPECT_TRUE(none);
+    EXPECT_FALSE(Request::DecodeBase64("ab=c"));
+    EXPECT_FALSE(Request::DecodeBase64("a!bc"));
+}
+
+TEST_F(RequestTest, AudioWithoutArchivesIsDownloadedCachedAndDecodedByItsContainer) {
+    FakeServers::Server server;
+    server.Routes().Get(R"(/res/(.*))", [](const httplib::Request& request, httplib::Response& response) {
+        const std::string name = request.matches[1];
+        if (name == "a.wav")
+            response.set_content(Text(TestFiles::Media("tone.wav")), "audio/wav");
+        else if (name == "b.mp3")
+            response.set_content(Text(TestFiles::Media("tone.mp3")), "audio/mpeg");
+        else
+            response.status = 404;
+    });
+    server.Start();
+    Request::resourceBaseUrl = server.Url("/res/");
+    auto load = [&](const std::string& url) {
+        Request::AudioClipPtr clip;
+        bool done = false;
+        Request::LoadAudioCallback(url, [&](Request::AudioClipPtr loaded) {
+            clip = loaded;
+            done = true;
+        });
+        RunUntil(done);
+        return clip;
+    };
+    auto wav = load("a.wav");
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->Frequency(), 22050);
+    EXPECT_TRUE(Request::IsCacheFileValid(Request::CacheFilePath("a.wav")));
+    EXPECT_EQ(load("a.wav")->LengthFrames(), wav->LengthFrames());
+    EXPECT_EQ(server.Requests(), 1);
+
+    auto mp3 = load("b.mp3");
+    ASSERT_TRUE(mp3);
+    EXPECT_EQ(mp3->Kind(), Platform::Audio::ClipKind::Streamed);
+
+    // Absolute addresses are fetched as they are, without the resource base in front.
+    ASSERT_TRUE(load(server.Url("/res/a.wav")));
+    EXPECT_EQ(server.Requests(), 3);
+
+    Platform::ConsoleCapture capture;
+    EXPECT_FALSE(load("missing.ogg"));
+    EXPECT_TRUE(capture.Contains("HTTP/1.1 404, URL:" + server.Url("/res/missing.ogg")));
+    EXPECT_FALSE(std::filesystem::exists(Request::CacheFilePath("missing.ogg")));
+    EXPECT_FALSE(load("{voice}.mp3"));
+    EXPECT_EQ(server.Requests(), 4);
+}
+
+TEST_F(RequestTest, CachedAudioWithoutAContainerIsRawPcmABrokenContainerIsNoClip) {
+    TestFiles::WriteFile(Request::CacheFilePath("raw.pcm"), std::string("\xFF\x7F\x00\x80\x12", 5));
+    TestFiles::WriteFile(Request::CacheFilePath("broken.ogg"), "OggS and nothing more");
+    Request::AudioClipPtr raw;
+    Request::LoadAudioCallback("raw.pcm", [&](Request::AudioClipPtr loaded) { raw = loaded; });
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->LengthFrames(), 2);
+    EXPECT_EQ(raw->Frequency(), 44100);
+    EXPECT_FLOAT_EQ(raw->Samples()[0], 1.0f);
+
+    Platform::ConsoleCapture capture;
+    bool called = false;
+    Request::LoadAudioCallback("broken.ogg", [&](Request::AudioClipPtr loaded) {
+        EXPECT_FALSE(loaded);
+        called = true;
+    });
+    EXPECT_TRUE(called);
+    EXPECT_TRUE(capture.Contains("does not decode"));
+
+    std::string fault;
+    Request::LoadAudioCallback("raw.pcm", nullptr, [&](const std::string& error) { fault = error; });
+    EXPECT_EQ(fault, "Callback is null.");
+}
+
+TEST_F(RequestTest, SkeletonFilesPreferTheBinarySkeletonAndNeedThreeFiles) {
+    UseArchive({{"spine/a.png", Png(2, 2)},
+                {"spine/a.txt", TestFiles::Bytes("a.png\nsize: 2,2\n")},
+                {"spine/a.json", TestFiles::Bytes("{}")},
+                {"spine/a.bytes", TestFiles::Bytes("bin")}});
+    Render::Models::Game::staticData.appMaterials = std::vector<Game::AppMaterial>{
+        Material("spine/a", {"/spine/a.png", "/spine/a.txt", "/spine/a.json", "/spine/a.bytes"}),
+        Material("spine/two", {"/spine/a.png", "/spine/a.json"})};
+    std::shared_ptr<Render::SkeletonFiles> files;
+    Request::LoadSpineCallback("spine/a", [&](auto loaded) { files = loaded; });
+    ASSERT_TRUE(files);
+    EXPECT_EQ(files->skeleton->Name(), Root + "spine/a.bytes.skel");
+    EXPECT_EQ(files->skeleton->Text(), "bin");
+    EXPECT_EQ(files->atlasText, "a.png\nsize: 2,2\n");
+    ASSERT_EQ(files->textures.size(), 1u);
+    EXPECT_EQ(files->scale, 0.01f);
+
+    bool called = false;
+    Request::LoadSpineCallback("spine/two", [&](auto loaded) {
+        EXPECT_FALSE(loaded);
+        called = true;
+    });
+    EXPECT_TRUE(called);
+    called = false;
+    Request::LoadSpineCallback("https://127.0.0.1/spine/a", [&](auto) { called = true; });
+    EXPECT_FALSE(called); // web addresses are not loaded as skeletons
+}
+
+TEST_F(RequestTest, SheetDownloadFailureGivesAnEmptyList) {
+    FakeServers::Server failing;
+    failing.Start();
+    Request::resourceBaseUrl = failing.Url("/");
+    bool done = false;
+    std::vector<SpritePtr> frames{Request::GetEmptySprite()};
+    Request::LoadAnimationSpritesheetCallback("sheet.png", {}, [&](std::vector<SpritePtr> cut) {
+        frames = cut;
+        done = true;
+    });
+    RunUntil(done);
+    EXPECT_TRUE(frames.empty());
+}
+
+TEST_F(RequestTest, FontsComeFromTheResourceTable) {
+    const auto& table = Platform::Text::FontLibrary::ResourceTable();
+    ASSERT_FALSE(table.empty());
+    std::optional<Platform::Text::FontLibrary::Resource> handed;
+    auto font = Request::LoadFont(table.front().name, [&](auto resource) { handed = resource; });
+    ASSERT_TRUE(font && handed);
+    EXPECT_EQ(font->file, table.front().file);
+    EXPECT_FALSE(Request::LoadFont("NoSuchFont"));
+}
+
+TEST_F(RequestTest, TaskFormsFinishAtOnceFromArchivesAndLaterAfterADownload) {
+    UseArchive({{"img/a.png", Png(4, 2)}, {"video/a.mp4", TestFiles::Bytes("mp4")}});
+    auto sprite = Request::LoadSpriteFromAssetBundleAsync("/img/a.png");
+    ASSERT_TRUE(sprite.IsDone());
+    EXPECT_EQ(sprite.Result()->width, 4);
+    EXPECT_EQ(Request::LoadSpriteFromAssetBundleAsync(" ").Result(), Request::GetEmptySprite());
+    EXPECT_FALSE(Request::LoadSpriteFromAssetBundleAsync("img/none.png").Result());
+    EXPECT_EQ(Request::LoadVideoFromAssetBundleAsync("video/a.mp4").Result()->Data().size(), 3u);
+    EXPECT_FALSE(Request::LoadVideoFromAssetBundleAsync("").Result());
+    EXPECT_EQ(Request::LoadAnimationSpritesheetAsync("img/a.png", {}).Result().size(), 1u);
+
+    TestFiles::WriteFile(m_dir / "broken.png", "broken");
+    Platform::ConsoleCapture capture;
+    EXPECT_EQ(Request::LoadSpriteFromFileAsync(m_dir / "broken.png").Result(), Request::GetEmptySprite());
+    EXPECT_TRUE(capture.Contains("does not decode"));
+    EXPECT_EQ(Request::LoadSpriteFromBase64Async("bm90IGEgcGljdHVyZQ==").Result(), Request::GetEmptySprite());
+
+    Request::useBundle = false;
+    FakeServers::Server server;
+    server.Routes().Get("/a.wav", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(Text(TestFiles::Media("tone.wav")), "audio/wav");
+    });
+    server.Start();
+    auto audio = Request::LoadAudioAsync(server.Url("/a.wav"));
+    EXPECT_FALSE(audio.IsDone());
+    ASSERT_TRUE(m_queue.RunUntil([&] { return audio.IsDone(); }));
+    ASSERT_TRUE(audio.Result());
+    EXPECT_EQ(audio.Result()->Frequency(), 22050);
+}
