@@ -3,6 +3,8 @@
 #include "Platform/Archive/Archive.h"
 #include "Platform/Archive/ArchivePacker.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,21 +61,6 @@ void LibzipAlone(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // The fastest repetition: the machine is shared, and noise only ever adds time.
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            auto [slot, added] = times.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
-            if (!added)
-                slot->second = std::min(slot->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 // The media fixtures of the tests, found from this file's place in the source tree.
 std::filesystem::path FixturePath(const char* name) {
@@ -102,12 +89,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("TypedLoads", TypedLoads)->Unit(benchmark::kMillisecond)->Repetitions(5);
     benchmark::RegisterBenchmark("LibzipAlone", LibzipAlone)->Unit(benchmark::kMillisecond)->Repetitions(5);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);
-    if (reporter.times.contains("TypedLoads") && reporter.times.contains("LibzipAlone"))
-        std::printf("ratio typed loads / libzip alone: %.3f (target: at most 1.2)\n",
-                    reporter.times["TypedLoads"] / reporter.times["LibzipAlone"]);
+    reporter.PrintRatio("typed loads / libzip alone", "TypedLoads", "LibzipAlone", 1.2);
     return 0;
 }

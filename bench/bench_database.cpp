@@ -8,6 +8,8 @@
 #include "Render/Models/Db.h"
 #include "Render/Structs/RecordJson.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -176,29 +178,17 @@ BENCHMARK(BM_DbSetDuringReplay);
 BENCHMARK(BM_RowRead);
 BENCHMARK(BM_DbGet);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* name, const char* baseline, double target) {
-        auto a = reporter.times.find(name), b = reporter.times.find(baseline);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-            return;
-        std::printf("%-16s %7.2f x %-20s (target %.1f x)\n", name, a->second / b->second, baseline, target);
+        if (auto value = reporter.Ratio(name, baseline))
+            std::printf("%-20s %7.2f x %-20s (target %.1f x)\n", name, *value, baseline, target);
     };
     std::printf("\nAgainst the bare baseline of the same run:\n");
     ratio("BM_LocalDbSave", "BM_DumpWriteRename", 1.5);

@@ -4,6 +4,8 @@
 #include "Render/Structs/RecordJson.h"
 
 #include <atomic>
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -134,16 +136,6 @@ void BM_ReadRoot(benchmark::State& state)
 BENCHMARK(BM_OrderedJsonParse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadRoot)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 // Peak bytes allocated while `read` runs, beyond what was allocated before.
 template <class Read> long long PeakOf(Read read)
@@ -169,13 +161,11 @@ int main(int argc, char** argv)
         benchmark::DoNotOptimize(root);
     });
 
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nDescription of %.1f MB:\n", size / (1 << 20));
-    auto read = reporter.times.find("BM_ReadRoot/iterations:3");
-    auto parse = reporter.times.find("BM_OrderedJsonParse/iterations:3");
-    if (read != reporter.times.end() && parse != reporter.times.end() && parse->second > 0)
-        std::printf("read into Root      %6.2f x the plain parse (target: at most 2)\n", read->second / parse->second);
+    if (auto ratio = reporter.Ratio("BM_ReadRoot", "BM_OrderedJsonParse"))
+        std::printf("read into Root      %6.2f x the plain parse (target: at most 2)\n", *ratio);
     std::printf("peak memory, Root   %6.2f x the text (%.2f x with the text itself; target: under 4)\n",
                 static_cast<double>(rootPeak) / size, (static_cast<double>(rootPeak) + size) / size);
     std::printf("held by Root        %6.2f x the text once read\n", static_cast<double>(rootHeld) / size);

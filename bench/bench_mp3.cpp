@@ -3,6 +3,8 @@
 // Prints the ratio (target: at most 1.1).
 #include "Platform/Audio/Mp3Decoder.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,21 +54,6 @@ void Mpg123Program(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // The fastest repetition: the machine is shared, and noise only ever adds time.
-        for (const auto& run : runs) {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            auto [slot, added] = times.emplace(run.run_name.function_name, run.GetAdjustedRealTime());
-            if (!added)
-                slot->second = std::min(slot->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
@@ -88,12 +75,10 @@ int main(int argc, char** argv) {
     else
         std::printf("mpg123 is not installed: the program's half is skipped\n");
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::filesystem::remove(g_file);
-    if (reporter.times.contains("OurDecoder") && reporter.times.contains("Mpg123Program"))
-        std::printf("ratio our decoder / mpg123 program: %.3f (target: at most 1.1)\n",
-                    reporter.times["OurDecoder"] / reporter.times["Mpg123Program"]);
+    reporter.PrintRatio("our decoder / mpg123 program", "OurDecoder", "Mpg123Program", 1.1);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "Platform/Text/FontLibrary.h"
 #include "Platform/Text/TextLayout.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <hb.h>
 
@@ -63,36 +65,17 @@ void LayoutParagraph(benchmark::State& state)
 BENCHMARK(ShapeOnly);
 BENCHMARK(LayoutParagraph)->Arg(0)->Arg(256);
 
-// Keeps the time per iteration of every run so the ratio can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.iterations > 0) {
-                times[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.times.count("ShapeOnly") != 0 && reporter.times.count("LayoutParagraph/0") != 0) {
-        std::printf("layout / shaping alone = %.2f (target: at most 2)\n",
-                    reporter.times["LayoutParagraph/0"] / reporter.times["ShapeOnly"]);
-    }
-    if (reporter.times.count("ShapeOnly") != 0 && reporter.times.count("LayoutParagraph/256") != 0) {
-        std::printf("repeated layout from the cache / shaping alone = %.2f\n",
-                    reporter.times["LayoutParagraph/256"] / reporter.times["ShapeOnly"]);
-    }
+    reporter.PrintRatio("layout / shaping alone", "LayoutParagraph/0", "ShapeOnly", 2);
+    if (auto ratio = reporter.Ratio("LayoutParagraph/256", "ShapeOnly"))
+        std::printf("repeated layout from the cache / shaping alone: %.2f x\n", *ratio);
     return 0;
 }

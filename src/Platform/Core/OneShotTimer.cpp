@@ -102,8 +102,12 @@ public:
     {
         double now = m_now();
         std::lock_guard lock(m_owner->mutex);
+        const double earliestBefore = m_owner->book.NextDue();
         m_owner->book.Arm(m_entry, now);
-        m_owner->changed.notify_all();
+        // A worker that waits for an earlier due time re-reads the book when it wakes, so only a
+        // timer that is now the first due needs to wake it (a debounce restart mostly moves later).
+        if (earliestBefore < 0 || m_entry->due < earliestBefore)
+            m_owner->changed.notify_all();
     }
     void Stop() override
     {

@@ -1,0 +1,63 @@
+#pragma once
+// Shared by the benchmark programs: keeps the fastest time per iteration of every run, by name,
+// so a program can print its result as a ratio against a baseline measured in the same run.
+// Names are the function name plus "/args" for benchmarks with arguments ("LayoutParagraph/0").
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        // The fastest repetition counts: the machine may be shared, and noise only ever adds time.
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty())
+                name += "/" + run.run_name.args;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto [slot, added] = m_seconds.emplace(name, seconds);
+            if (!added)
+                slot->second = std::min(slot->second, seconds);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Seconds per iteration of the named benchmark, when it ran.
+    [[nodiscard]] std::optional<double> Seconds(const std::string& name) const
+    {
+        auto found = m_seconds.find(name);
+        if (found == m_seconds.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    [[nodiscard]] std::optional<double> Ratio(const std::string& name, const std::string& baseline) const
+    {
+        auto a = Seconds(name), b = Seconds(baseline);
+        if (!a || !b || *b <= 0)
+            return std::nullopt;
+        return *a / *b;
+    }
+
+    // "label: 1.23 x (target: at most 2)" when both runs are known.
+    void PrintRatio(const char* label, const std::string& name, const std::string& baseline, double target) const
+    {
+        if (auto ratio = Ratio(name, baseline))
+            std::printf("%s: %.2f x (target: at most %g)\n", label, *ratio, target);
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
+
+} // namespace Bench
