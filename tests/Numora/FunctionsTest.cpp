@@ -348,6 +348,6 @@ TEST(NumoraStatistical, EveryLibraryFunctionIsRegistered)
         "STDEVPA", "VAR", "VARA", "VARP", "VARPA",
     };
     for (const char* name : names)
-        EXPECT_TRUE(engine.Functions().Contains(Numora::Value::FromUtf8(name).AsText())) << name;
+        EXPECT_TRUE(engine.Functions().Contains(std::string_view(name))) << name;
     EXPECT_EQ(engine.Functions().Size(), std::size(names));
 }
