@@ -1,0 +1,70 @@
+#pragma once
+// Keyboard and mouse state polled once per frame.
+//
+// `Update` starts a frame: it forgets the previous frame's downs, ups, wheel and text, then applies
+// the source's new events in order. Within one frame a key that went down and up again reads as
+// down and up but not held. Mouse buttons are keys too (KeyCode::Mouse0 ...), so "mouse 0" works as
+// a name and any-key-down includes them.
+//
+// Pointer positions are screen pixels, y up from the bottom-left corner.
+#include "Platform/Input/InputSource.h"
+#include "Platform/Input/KeyCode.h"
+#include "Platform/Scene/Geometry.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace Platform::Input {
+
+class Input {
+public:
+    // The newest live Input becomes the current one (the shell makes one per run).
+    Input();
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    // The current input, or null when none lives.
+    [[nodiscard]] static Input* Current();
+
+    void Update(IInputSource& source, double nowMs);
+    // Starts a frame without a source (clears the frame's downs, ups, wheel and text).
+    void BeginFrame();
+    void Apply(const InputEvent& event);
+
+    [[nodiscard]] bool GetKey(KeyCode key) const { return m_held.contains(key); }
+    [[nodiscard]] bool GetKeyDown(KeyCode key) const { return m_down.contains(key); }
+    [[nodiscard]] bool GetKeyUp(KeyCode key) const { return m_up.contains(key); }
+    // By name (see KeyCode.h); an unknown name answers false.
+    [[nodiscard]] bool GetKey(std::string_view name) const;
+    [[nodiscard]] bool GetKeyDown(std::string_view name) const;
+    [[nodiscard]] bool GetKeyUp(std::string_view name) const;
+
+    [[nodiscard]] bool GetMouseButton(int button) const { return GetKey(MouseButtonKey(button)); }
+    [[nodiscard]] bool GetMouseButtonDown(int button) const { return GetKeyDown(MouseButtonKey(button)); }
+    [[nodiscard]] bool GetMouseButtonUp(int button) const { return GetKeyUp(MouseButtonKey(button)); }
+
+    // A key or mouse button went down this frame / is held.
+    [[nodiscard]] bool AnyKeyDown() const { return !m_down.empty(); }
+    [[nodiscard]] bool AnyKey() const { return !m_held.empty(); }
+
+    [[nodiscard]] Scene::Vec2 PointerPosition() const { return m_pointer; }
+    [[nodiscard]] Scene::Vec2 PointerDelta() const { return m_pointer - m_pointerAtFrameStart; }
+    // Wheel notches this frame, positive away from the user.
+    [[nodiscard]] float WheelDelta() const { return m_wheel; }
+    // The wheel as a scroll axis: 0.1 per notch.
+    [[nodiscard]] float ScrollWheelAxis() const { return m_wheel * 0.1f; }
+    // Text typed this frame, UTF-8.
+    [[nodiscard]] const std::string& TextInput() const { return m_text; }
+    // Keys that went down this frame, in code order.
+    [[nodiscard]] const std::set<KeyCode>& KeysDown() const { return m_down; }
+
+private:
+    std::set<KeyCode> m_held, m_down, m_up;
+    Scene::Vec2 m_pointer, m_pointerAtFrameStart;
+    float m_wheel = 0.0f;
+    std::string m_text;
+    Input* m_previousCurrent = nullptr;
+};
+
+}  // namespace Platform::Input
