@@ -156,7 +156,7 @@ void ScrollRect::OnPointerEvent(PointerEventType type, Scene::PointerEventData& 
         if (data.button != 0) return;
         m_dragging = true;
         m_dragStartContent = content->Transform().AnchoredPosition();
-        m_dragStartPointer = WorldToContentParent(data.position);
+        m_dragStartPointer = WorldToContentParent(data.pressPosition);  // follow the pointer from the press
         break;
     case PointerEventType::Drag:
         if (!m_dragging) return;
