@@ -16,6 +16,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 
 set(STB_INCLUDE_DIR /usr/include/stb)
@@ -24,11 +25,14 @@ set(STORYPLAYER_PLATFORM_LIBS
   nlohmann_json::nlohmann_json fmt::fmt Threads::Threads
   ICU::uc ICU::i18n ICU::data Freetype::Freetype PkgConfig::HARFBUZZ
   PkgConfig::PCRE2 PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::LIBZIP PkgConfig::MPG123
-  PkgConfig::FFMPEG CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
+  PkgConfig::FFMPEG PkgConfig::STB CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
 
 # Test-only: the fake HTTP servers of the network tests.
-find_path(HTTPLIB_INCLUDE_DIR httplib.h)
-set(STORYPLAYER_TEST_LIBS)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+add_library(storyplayer_httplib INTERFACE)
+target_compile_definitions(storyplayer_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
+target_link_libraries(storyplayer_httplib INTERFACE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+set(STORYPLAYER_TEST_LIBS storyplayer_httplib)
 # Bench-only: the formula benchmark's reference parser.
 find_library(MUPARSER_LIBRARY muparser)
 set(STORYPLAYER_BENCH_LIBS ${MUPARSER_LIBRARY})

@@ -1,0 +1,191 @@
+#include "Platform/Archive/ArchiveCache.h"
+
+#include <fmt/format.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <fstream>
+#include <system_error>
+
+namespace Platform::Archive {
+
+namespace {
+
+std::vector<unsigned char> Digest(const EVP_MD* type, std::string_view text) {
+    std::vector<unsigned char> digest(size_t(EVP_MD_get_size(type)));
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest.data(), &length, type, nullptr);
+    digest.resize(length);
+    return digest;
+}
+
+std::string Hex(const unsigned char* data, size_t size) {
+    std::string text;
+    text.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i)
+        text += fmt::format("{:02x}", data[i]);
+    return text;
+}
+
+std::string UniqueSuffix() {
+    unsigned char random[8];
+    RAND_bytes(random, sizeof random);
+    return Hex(random, sizeof random);
+}
+
+} // namespace
+
+Hash128 Hash128::Of(std::string_view text) {
+    auto digest = Digest(EVP_md5(), text);
+    Hash128 hash;
+    for (int i = 0; i < 8; ++i) {
+        hash.high = hash.high << 8 | digest[size_t(i)];
+        hash.low = hash.low << 8 | digest[size_t(i + 8)];
+    }
+    return hash;
+}
+
+std::optional<Hash128> Hash128::Parse(std::string_view hex) {
+    if (hex.size() != 32)
+        return std::nullopt;
+    Hash128 hash;
+    for (size_t i = 0; i < 32; ++i) {
+        char c = hex[i];
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        uint64_t& half = i < 16 ? hash.high : hash.low;
+        half = half << 4 | uint64_t(digit);
+    }
+    return hash;
+}
+
+std::string Hash128::ToString() const { return fmt::format("{:016x}{:016x}", high, low); }
+
+double ArchiveDownload::Progress() const {
+    if (m_done)
+        return 1.0;
+    return m_transfer ? m_transfer->Progress() : 0.0;
+}
+
+uint64_t ArchiveDownload::DownloadedBytes() const { return m_transfer ? m_transfer->DownloadedBytes() : 0; }
+
+std::optional<std::string> ArchiveDownload::ResponseHeader(std::string_view name) const {
+    return m_transfer ? m_transfer->ResponseHeader(name) : std::nullopt;
+}
+
+Net::Headers ArchiveDownload::ResponseHeaders() const {
+    return m_transfer ? m_transfer->ResponseHeaders() : Net::Headers{};
+}
+
+void ArchiveDownload::Finish(std::shared_ptr<Archive> archive, std::string error) {
+    m_archive = std::move(archive);
+    m_error = std::move(error);
+    m_done = true;
+    if (auto done = std::move(m_onDone))
+        done(*this);
+}
+
+ArchiveCache::ArchiveCache(std::filesystem::path folder, Net::HttpClient& client)
+    : m_folder(std::move(folder)), m_client(client) {}
+
+std::filesystem::path ArchiveCache::NameFolder(std::string_view name) const {
+    auto digest = Digest(EVP_sha256(), name);
+    return m_folder / Hex(digest.data(), digest.size());
+}
+
+bool ArchiveCache::IsVersionCached(std::string_view name, Hash128 version) const {
+    std::error_code error;
+    return std::filesystem::is_regular_file(NameFolder(name) / (version.ToString() + ".ab"), error);
+}
+
+size_t ArchiveCache::ClearOtherCachedVersions(std::string_view name, Hash128 keep) {
+    size_t removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(NameFolder(name), error)) {
+        const auto& path = entry.path();
+        if (path.extension() != ".ab")
+            continue;
+        auto version = Hash128::Parse(path.stem().string());
+        if (version && *version != keep && std::filesystem::remove(path, error))
+            ++removed;
+    }
+    return removed;
+}
+
+std::shared_ptr<ArchiveDownload> ArchiveCache::Request(std::string url, std::string_view name, Hash128 version,
+                                                       ArchiveDownload::DoneCallback done) {
+    auto download = std::make_shared<ArchiveDownload>(url);
+    download->m_onDone = std::move(done);
+    const auto folder = NameFolder(name);
+    const auto cached = folder / (version.ToString() + ".ab");
+
+    std::error_code error;
+    if (std::filesystem::is_regular_file(cached, error)) {
+        auto opened = Archive::OpenFile(cached);
+        if (opened.archive) {
+            download->m_fromCache = true;
+            download->Finish(std::move(opened.archive), {});
+            return download;
+        }
+        // A damaged cache file is fetched again.
+        std::filesystem::remove(cached, error);
+    }
+
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        download->Finish(nullptr, fmt::format("cannot create the cache folder {}: {}", folder.string(), error.message()));
+        return download;
+    }
+    {
+        std::ofstream(folder / "name.txt", std::ios::binary | std::ios::trunc) << name;
+    }
+    auto temporary = folder / (version.ToString() + ".ab.part-" + UniqueSuffix());
+    Net::HttpRequest request;
+    request.url = std::move(url);
+    request.saveTo = temporary;
+    download->m_transfer = m_client.Send(std::move(request), [download, temporary, cached](Net::HttpTransfer& transfer) {
+        const auto& response = transfer.Response();
+        std::error_code ignored;
+        if (!response.Succeeded()) {
+            std::filesystem::remove(temporary, ignored);
+            download->Finish(nullptr, response.ErrorText());
+            return;
+        }
+        auto check = Archive::OpenFile(temporary);
+        if (!check.archive) {
+            std::filesystem::remove(temporary, ignored);
+            download->Finish(nullptr, fmt::format("{} is no asset archive: {}", download->Url(), check.error));
+            return;
+        }
+        check.archive->Unload(UnloadObjects::Yes);
+        std::error_code renamed;
+        std::filesystem::rename(temporary, cached, renamed);
+        if (renamed) {
+            std::filesystem::remove(temporary, ignored);
+            download->Finish(nullptr, fmt::format("cannot store {}: {}", cached.string(), renamed.message()));
+            return;
+        }
+        auto opened = Archive::OpenFile(cached);
+        download->Finish(std::move(opened.archive), std::move(opened.error));
+    });
+    return download;
+}
+
+std::shared_ptr<ArchiveDownload> ArchiveCache::DownloadUncached(Net::HttpClient& client, std::string url,
+                                                                ArchiveDownload::DoneCallback done) {
+    auto download = std::make_shared<ArchiveDownload>(url);
+    download->m_onDone = std::move(done);
+    download->m_transfer = client.Get(std::move(url), [download](Net::HttpTransfer& transfer) {
+        auto& response = transfer.Response();
+        if (!response.Succeeded()) {
+            download->Finish(nullptr, response.ErrorText());
+            return;
+        }
+        auto opened = Archive::OpenBytes(std::move(response.body), download->Url());
+        download->Finish(std::move(opened.archive), std::move(opened.error));
+    });
+    return download;
+}
+
+} // namespace Platform::Archive

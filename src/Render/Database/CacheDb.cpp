@@ -1,0 +1,41 @@
+#include "Render/Database/CacheDb.h"
+
+namespace Render::Database {
+
+DatabasePtr CacheDb::Select(const std::string& name)
+{
+    auto found = m_cache.find(name);
+    return found == m_cache.end() ? nullptr : found->second;
+}
+
+StoreResult CacheDb::Insert(const std::string& name, DatabasePtr database)
+{
+    if (database)
+        m_cache.try_emplace(name, std::move(database));
+    return StoreResult::Ok();
+}
+
+StoreResult CacheDb::Update(const std::string& name, DatabasePtr database)
+{
+    if (!database)
+        return StoreResult::Ok();
+    auto [slot, inserted] = m_cache.try_emplace(name, database);
+    if (!inserted && slot->second != database)
+        slot->second = std::move(database);
+    return StoreResult::Ok();
+}
+
+StoreResult CacheDb::Delete(const std::string& name)
+{
+    m_cache.erase(name);
+    return StoreResult::Ok();
+}
+
+void CacheDb::Destroy() { m_cache.clear(); }
+
+std::future<DatabasePtr> CacheDb::SelectAsync(const std::string& name) { return Completed(Select(name)); }
+std::future<StoreResult> CacheDb::InsertAsync(const std::string& name, DatabasePtr database) { return Completed(Insert(name, std::move(database))); }
+std::future<StoreResult> CacheDb::UpdateAsync(const std::string& name, DatabasePtr database) { return Completed(Update(name, std::move(database))); }
+std::future<StoreResult> CacheDb::DeleteAsync(const std::string& name) { return Completed(Delete(name)); }
+
+} // namespace Render::Database

@@ -1,0 +1,28 @@
+#pragma once
+// The memory cache of databases by name; it never touches a file.
+#include "Render/Database/IDatabase.h"
+
+#include <unordered_map>
+
+namespace Render::Database {
+
+class CacheDb final : public IDatabase, public IDatabaseAsync {
+public:
+    [[nodiscard]] DatabasePtr Select(const std::string& name) override;
+    // Stores the database only when the name is not cached yet.
+    StoreResult Insert(const std::string& name, DatabasePtr database) override;
+    // Stores the database, replacing a cached one that is another object.
+    StoreResult Update(const std::string& name, DatabasePtr database) override;
+    StoreResult Delete(const std::string& name) override;
+    void Destroy() override;
+
+    [[nodiscard]] std::future<DatabasePtr> SelectAsync(const std::string& name) override;
+    [[nodiscard]] std::future<StoreResult> InsertAsync(const std::string& name, DatabasePtr database) override;
+    [[nodiscard]] std::future<StoreResult> UpdateAsync(const std::string& name, DatabasePtr database) override;
+    [[nodiscard]] std::future<StoreResult> DeleteAsync(const std::string& name) override;
+
+private:
+    std::unordered_map<std::string, DatabasePtr> m_cache;
+};
+
+} // namespace Render::Database

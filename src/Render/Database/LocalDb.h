@@ -1,0 +1,92 @@
+#pragma once
+// The one store of the player's databases. Every database lives in a memory cache (CacheDb) and is
+// read from its file the first time it is asked for; only an explicit Save writes a file.
+//
+// Files: a database named N lives in <persistent data folder>/<app uuid>-N. Only "sys" (the save file)
+// is ever written: indented JSON {table: [rows]}, UTF-8 beginning with a byte-order mark, replaced
+// atomically (temporary file, flush, rename). No file is touched before Init has set the folder, and a
+// change of folder empties the cache.
+//
+// An unreadable file (not JSON, or not an object of lists of rows) is kept: it is copied once to
+// <name>.corrupt before anything can overwrite it, and the database reads as empty (not cached, so the
+// next access reads the file again).
+#include "Render/Database/CacheDb.h"
+#include "Render/Database/FileStore.h"
+
+#include <filesystem>
+#include <set>
+#include <string_view>
+
+namespace Render::Database {
+
+class LocalDb final : public IDatabase, public IDatabaseAsync {
+public:
+    // The content assumed for a missing or blank file.
+    static constexpr std::string_view _defaultJsonStr = "{}";
+
+    [[nodiscard]] static LocalDb& Singleton();
+
+    // Points the store at the game: base path = persistent data folder + "/" + the uuid's file name.
+    // A different base path than before empties the cache.
+    static void Init(std::string_view uuid);
+
+    // The database of the name (read from its file on first use), or null when nothing is cached and
+    // the file cannot be read.
+    [[nodiscard]] static DatabasePtr Get(const std::string& name);
+    [[nodiscard]] static DatabasePtr Load(const std::string& name);
+    // Put the database into the cache under the name; no file is touched.
+    static void Set(const std::string& name, DatabasePtr database);
+    static void Save(const std::string& name, DatabasePtr database);
+    // Writes the cached database of the name to its file (reading the file first when nothing is
+    // cached). A failure is logged with the file's name and the system's error text and returned;
+    // the cache is unchanged either way.
+    static StoreResult Save(const std::string& name);
+
+    // IDatabase. Update caches and writes the file; Insert caches and writes only when there is no
+    // file; Delete drops the cache entry and the file; Destroy empties the cache only.
+    [[nodiscard]] DatabasePtr Select(const std::string& name) override;
+    StoreResult Insert(const std::string& name, DatabasePtr database) override;
+    StoreResult Update(const std::string& name, DatabasePtr database) override;
+    StoreResult Delete(const std::string& name) override;
+    void Destroy() override;
+
+    [[nodiscard]] std::future<DatabasePtr> SelectAsync(const std::string& name) override;
+    [[nodiscard]] std::future<StoreResult> InsertAsync(const std::string& name, DatabasePtr database) override;
+    [[nodiscard]] std::future<StoreResult> UpdateAsync(const std::string& name, DatabasePtr database) override;
+    [[nodiscard]] std::future<StoreResult> DeleteAsync(const std::string& name) override;
+
+    // The persistent data folder (the shell sets it from the platform's storage or --data);
+    // $XDG_DATA_HOME/storyplayer, else $HOME/.local/share/storyplayer, when never set.
+    static void SetPersistentDataPath(std::filesystem::path folder);
+    [[nodiscard]] static std::filesystem::path PersistentDataPath();
+    // Replaces the file access (tests install failing writers). Returns the previous one.
+    static std::shared_ptr<FileStore> SetFileStore(std::shared_ptr<FileStore> files);
+
+    // Empty until Init has run.
+    [[nodiscard]] const std::string& BaseSavePath() const { return baseSavePath; }
+    // baseSavePath + "-" + name.
+    [[nodiscard]] std::filesystem::path FilePath(std::string_view name) const;
+    [[nodiscard]] static std::filesystem::path CorruptPath(const std::filesystem::path& file);
+
+    // The file name of a game's uuid: the uuid itself when it holds only letters, digits, ".", "_" and
+    // "-" and is not "." or ".."; otherwise every other byte becomes "_", followed by "-" and eight hex
+    // digits of a hash of the uuid.
+    [[nodiscard]] static std::string SafeFileName(std::string_view uuid);
+
+    // The whole file text of a database: byte-order mark and indented JSON.
+    [[nodiscard]] static std::string FileText(const Json& database);
+
+private:
+    LocalDb();
+    DatabasePtr ReadFile(const std::string& name);
+    void KeepCorrupt(const std::filesystem::path& file);
+
+    std::string baseSavePath;
+    std::unique_ptr<IDatabase> _cacheDb;
+    std::shared_ptr<FileStore> m_files;
+    std::filesystem::path m_dataFolder;
+    std::set<std::string> m_keptCorrupt;
+    std::set<std::string> m_reportedNames;
+};
+
+} // namespace Render::Database

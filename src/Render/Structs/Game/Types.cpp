@@ -1,0 +1,54 @@
+#include "Render/Structs/Game/Types.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace Render::Structs::Game {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
+
+bool IsNotBlank(const Text& text) { return text && !IsBlank(*text); }
+
+bool TryParseInteger(std::string_view text, int& result)
+{
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return false;
+    result = value;
+    return true;
+}
+
+bool ReadFlag(const Text& text, bool whenMissing)
+{
+    if (!text)
+        return whenMissing;
+    std::string_view view = *text;
+    while (!view.empty() && IsSpace(view.front()))
+        view.remove_prefix(1);
+    while (!view.empty() && IsSpace(view.back()))
+        view.remove_suffix(1);
+    return EqualsIgnoringCase(view, "true");
+}
+
+} // namespace Render::Structs::Game

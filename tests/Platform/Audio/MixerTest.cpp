@@ -1,0 +1,181 @@
+#include "Platform/Audio/AudioDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+
+using namespace Platform::Audio;
+
+namespace {
+
+constexpr double FrameMs = 1000.0 / 60.0;
+
+// Runs `frames` frames of the frame clock; returns how many of them ended with the source playing.
+int RunFrames(NullAudioDevice& device, int frames, const AudioSource& source) {
+    int playing = 0;
+    for (int i = 0; i < frames; ++i) {
+        device.Advance(FrameMs);
+        playing += source.IsPlaying() ? 1 : 0;
+    }
+    return playing;
+}
+
+std::shared_ptr<AudioClip> Constant(float value, double seconds, int rate = 48000, int channels = 1) {
+    return AudioClip::FromSamples("constant", std::vector<float>(size_t(seconds * rate) * size_t(channels), value),
+                                  channels, rate);
+}
+
+float Peak(const std::vector<float>& output) {
+    float peak = 0;
+    for (float value : output)
+        peak = std::max(peak, std::abs(value));
+    return peak;
+}
+
+} // namespace
+
+TEST(Mixer, DelayedPlayCountsAsPlayingAndEndsOnTheFrameClock) {
+    NullAudioDevice device(48000, 2);
+    auto source = device.CreateSource();
+    source->SetClip(Constant(0.5f, 1.0));
+    source->PlayDelayed(0.5);
+    EXPECT_TRUE(source->IsPlaying());
+
+    // 30 frames = the delay: silent but playing.
+    EXPECT_EQ(RunFrames(device, 30, *source), 30);
+    EXPECT_EQ(Peak(device.LastOutput()), 0.0f);
+    // 59 more frames of the one-second clip keep it playing; the 60th ends it.
+    EXPECT_EQ(RunFrames(device, 59, *source), 59);
+    EXPECT_FLOAT_EQ(Peak(device.LastOutput()), 0.5f);
+    device.Advance(FrameMs);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(source->Time(), 0.0);
+
+    // A repeat is a new play of the same clip.
+    source->Play();
+    EXPECT_EQ(RunFrames(device, 59, *source), 59);
+    EXPECT_EQ(RunFrames(device, 1, *source), 0);
+}
+
+TEST(Mixer, PauseHoldsPositionAndDelayStopRewinds) {
+    NullAudioDevice device(48000, 1);
+    auto source = device.CreateSource();
+    source->SetClip(Constant(0.5f, 1.0));
+
+    source->PlayDelayed(0.25); // 15 frames
+    RunFrames(device, 10, *source);
+    source->Pause();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_TRUE(source->IsPaused());
+    EXPECT_EQ(RunFrames(device, 100, *source), 0);
+    source->UnPause();
+    EXPECT_TRUE(source->IsPlaying());
+    RunFrames(device, 5, *source); // the rest of the delay
+    EXPECT_EQ(source->Time(), 0.0);
+    RunFrames(device, 30, *source);
+    EXPECT_NEAR(source->Time(), 0.5, 1e-9);
+
+    source->Pause();
+    RunFrames(device, 30, *source);
+    EXPECT_NEAR(source->Time(), 0.5, 1e-9);
+    EXPECT_EQ(Peak(device.LastOutput()), 0.0f);
+    source->UnPause();
+    RunFrames(device, 1, *source);
+    EXPECT_GT(source->Time(), 0.5);
+
+    source->Stop();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(source->Time(), 0.0);
+    source->UnPause(); // a stopped source does not come back
+    EXPECT_EQ(RunFrames(device, 5, *source), 0);
+}
+
+TEST(Mixer, VolumesSumAndTheOutputIsClamped) {
+    NullAudioDevice device(48000, 2);
+    auto a = device.CreateSource();
+    auto b = device.CreateSource();
+    a->SetClip(Constant(0.8f, 1.0));
+    b->SetClip(Constant(0.8f, 1.0));
+    a->SetVolume(0.25f);
+    a->Play();
+    device.Advance(FrameMs);
+    EXPECT_FLOAT_EQ(Peak(device.LastOutput()), 0.2f);
+    b->Play();
+    device.Advance(FrameMs);
+    EXPECT_FLOAT_EQ(Peak(device.LastOutput()), 1.0f); // 0.2 + 0.8, clamped at 1
+    b.reset();                                         // a dropped handle leaves the mix
+    device.Advance(FrameMs);
+    EXPECT_FLOAT_EQ(Peak(device.LastOutput()), 0.2f);
+}
+
+TEST(Mixer, LoopingSourceKeepsPlayingAndWrapsItsTime) {
+    NullAudioDevice device(48000, 2);
+    auto source = device.CreateSource();
+    source->SetClip(Constant(0.5f, 0.5));
+    source->SetLoop(Loop::Yes);
+    source->Play();
+    EXPECT_EQ(RunFrames(device, 45, *source), 45); // 0.75 s of a 0.5 s clip
+    EXPECT_NEAR(source->Time(), 0.25, 1e-9);
+}
+
+TEST(Mixer, ResamplesAndMapsChannels) {
+    // A mono ramp at half the output rate: each clip frame spans two output frames and lands on both
+    // output channels, and the clip lasts twice as many output frames.
+    std::vector<float> ramp(2400);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i) / 4800.0f;
+    NullAudioDevice device(48000, 2);
+    auto source = device.CreateSource();
+    source->SetClip(AudioClip::FromSamples("ramp", ramp, 1, 24000));
+    source->Play();
+    device.Advance(FrameMs); // 800 output frames
+    const auto& out = device.LastOutput();
+    ASSERT_EQ(out.size(), 1600u);
+    EXPECT_FLOAT_EQ(out[2 * 10], ramp[5]);
+    EXPECT_FLOAT_EQ(out[2 * 11], (ramp[5] + ramp[6]) / 2);
+    EXPECT_FLOAT_EQ(out[2 * 11 + 1], out[2 * 11]);
+    EXPECT_EQ(RunFrames(device, 4, *source), 4); // the 0.1 s clip lasts 6 frames of the clock
+    EXPECT_EQ(RunFrames(device, 1, *source), 0);
+
+    // A stereo clip into a mono device is the mean of its channels.
+    NullAudioDevice mono(48000, 1);
+    auto both = mono.CreateSource();
+    both->SetClip(AudioClip::FromSamples("lr", {0.2f, 0.6f, 0.2f, 0.6f}, 2, 48000));
+    both->Play();
+    mono.Advance(1.5 * 1000.0 / 48000.0); // one output frame
+    ASSERT_EQ(mono.LastOutput().size(), 1u);
+    EXPECT_FLOAT_EQ(mono.LastOutput()[0], 0.4f);
+}
+
+TEST(Mixer, StreamedClipIsRewoundAndReadInOrder) {
+    // A stream that counts its frames; the mixer must start it at frame 0 and read forwards.
+    auto next = std::make_shared<std::atomic<int64_t>>(-1);
+    auto positions = std::make_shared<std::vector<int64_t>>();
+    auto clip = AudioClip::Streamed(
+        "count", 4800, 1, 48000,
+        [next](float* samples, size_t count) {
+            for (size_t i = 0; i < count; ++i) {
+                int64_t frame = (*next)++;
+                samples[i] = frame < 4800 ? float(frame) / 48000.0f : 0.0f;
+            }
+        },
+        [next, positions](int64_t frame) {
+            positions->push_back(frame);
+            *next = frame;
+        });
+    NullAudioDevice device(48000, 1);
+    auto source = device.CreateSource();
+    source->SetClip(clip);
+    source->Play();
+    device.Advance(FrameMs);
+    ASSERT_EQ(*positions, std::vector<int64_t>{0});
+    for (size_t i = 0; i < device.LastOutput().size(); ++i)
+        ASSERT_FLOAT_EQ(device.LastOutput()[i], float(i) / 48000.0f);
+    EXPECT_EQ(RunFrames(device, 4, *source), 4);
+    EXPECT_EQ(RunFrames(device, 1, *source), 0); // 4800 frames = 6 frames of the clock
+    source->Play();
+    device.Advance(FrameMs);
+    EXPECT_EQ(*positions, (std::vector<int64_t>{0, 0}));
+    EXPECT_FLOAT_EQ(device.LastOutput()[1], 1.0f / 48000.0f);
+}
