@@ -207,6 +207,11 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }
     void Reset() { *this = ComponentRef(); }
+    // The same component (a gone reference still equals another to the same component).
+    friend bool operator==(const ComponentRef& a, const ComponentRef& b)
+    {
+        return a.m_node == b.m_node && a.m_id == b.m_id;
+    }
 
 private:
     NodeHandle m_node;
