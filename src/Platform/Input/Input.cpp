@@ -63,25 +63,15 @@ void Input::Apply(const InputEvent& event)
     }
 }
 
-bool Input::GetKey(std::string_view name) const
+bool Input::AnyNamed(const std::set<KeyCode>& keys, std::string_view name)
 {
     for (KeyCode key : KeyCodesFromName(name))
-        if (GetKey(key)) return true;
+        if (keys.contains(key)) return true;
     return false;
 }
 
-bool Input::GetKeyDown(std::string_view name) const
-{
-    for (KeyCode key : KeyCodesFromName(name))
-        if (GetKeyDown(key)) return true;
-    return false;
-}
-
-bool Input::GetKeyUp(std::string_view name) const
-{
-    for (KeyCode key : KeyCodesFromName(name))
-        if (GetKeyUp(key)) return true;
-    return false;
-}
+bool Input::GetKey(std::string_view name) const { return AnyNamed(m_held, name); }
+bool Input::GetKeyDown(std::string_view name) const { return AnyNamed(m_down, name); }
+bool Input::GetKeyUp(std::string_view name) const { return AnyNamed(m_up, name); }
 
 }  // namespace Platform::Input

@@ -60,6 +60,9 @@ public:
     [[nodiscard]] const std::set<KeyCode>& KeysDown() const { return m_down; }
 
 private:
+    // Whether `keys` holds a key that `name` stands for.
+    [[nodiscard]] static bool AnyNamed(const std::set<KeyCode>& keys, std::string_view name);
+
     std::set<KeyCode> m_held, m_down, m_up;
     Scene::Vec2 m_pointer, m_pointerAtFrameStart;
     float m_wheel = 0.0f;

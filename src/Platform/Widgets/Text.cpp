@@ -47,46 +47,22 @@ void Text::SetStyle(const TextNs::TextStyle& style)
     Invalidate();
 }
 
-void Text::SetFont(std::string font)
+template <class Field>
+void Text::SetStyleField(Field TextNs::TextStyle::*field, Field value)
 {
-    m_style.font = std::move(font);
+    m_style.*field = std::move(value);
     Invalidate();
 }
 
-void Text::SetFontSize(int size)
-{
-    m_style.size = size;
-    Invalidate();
-}
-
-void Text::SetFontStyle(TextNs::FontStyle style)
-{
-    m_style.fontStyle = style;
-    Invalidate();
-}
-
-void Text::SetAlignment(TextNs::TextAnchor alignment)
-{
-    m_style.alignment = alignment;
-    Invalidate();
-}
-
-void Text::SetLineSpacing(float spacing)
-{
-    m_style.lineSpacing = spacing;
-    Invalidate();
-}
-
-void Text::SetWrap(TextNs::Wrap wrap)
-{
-    m_style.wrap = wrap;
-    Invalidate();
-}
-
+void Text::SetFont(std::string font) { SetStyleField(&TextNs::TextStyle::font, std::move(font)); }
+void Text::SetFontSize(int size) { SetStyleField(&TextNs::TextStyle::size, size); }
+void Text::SetFontStyle(TextNs::FontStyle style) { SetStyleField(&TextNs::TextStyle::fontStyle, style); }
+void Text::SetAlignment(TextNs::TextAnchor alignment) { SetStyleField(&TextNs::TextStyle::alignment, alignment); }
+void Text::SetLineSpacing(float spacing) { SetStyleField(&TextNs::TextStyle::lineSpacing, spacing); }
+void Text::SetWrap(TextNs::Wrap wrap) { SetStyleField(&TextNs::TextStyle::wrap, wrap); }
 void Text::SetVerticalOverflow(TextNs::VerticalOverflow overflow)
 {
-    m_style.verticalOverflow = overflow;
-    Invalidate();
+    SetStyleField(&TextNs::TextStyle::verticalOverflow, overflow);
 }
 
 void Text::SetRevealCount(int count)

@@ -58,6 +58,8 @@ public:
 private:
     [[nodiscard]] Layout* LayoutEngine() const;
     void Invalidate();
+    template <class Field>
+    void SetStyleField(Field Platform::Text::TextStyle::*field, Field value);
 
     std::string m_text;
     Platform::Text::TextStyle m_style;
