@@ -1,5 +1,7 @@
 #include "Platform/Widgets/Canvas.h"
 
+#include "Platform/Widgets/ContentSizeFitter.h"
+
 #include "Platform/Scene/Node.h"
 #include "Platform/Scene/Screen.h"
 
@@ -88,8 +90,10 @@ void Canvas::UpdateRootTransform()
 void Canvas::ForceUpdateCanvases()
 {
     for (const Scene::NodeHandle& root : Node::Roots())
-        if (Node* node = root.Get())
+        if (Node* node = root.Get()) {
             for (Canvas* canvas : node->GetComponentsInChildren<Canvas>()) canvas->UpdateRootTransform();
+            LayoutRebuilder::ForceRebuildLayoutImmediate(*node);
+        }
 }
 
 void CanvasScaler::Changed()

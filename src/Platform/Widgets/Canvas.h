@@ -42,8 +42,9 @@ public:
     // From the root canvas's scaler; 1 without one.
     [[nodiscard]] float ScaleFactor() const;
 
-    // Puts every root canvas's transform in line with the screen and its scaler. Drawing and the
-    // event system call it; call it after changing the screen size to read positions at once.
+    // Puts every root canvas's transform in line with the screen and its scaler, and fits every
+    // content size fitter. Drawing and the event system call it; call it after changing the screen
+    // size or a fitted text to read positions and sizes at once.
     static void ForceUpdateCanvases();
     void UpdateRootTransform();
 

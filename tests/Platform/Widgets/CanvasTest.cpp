@@ -1,6 +1,7 @@
 #include "Platform/Text/FixedAdvanceFont.h"
 #include "Platform/Widgets/CanvasGroup.h"
 #include "Platform/Widgets/CanvasTree.h"
+#include "Platform/Widgets/ContentSizeFitter.h"
 #include "Platform/Widgets/Mask.h"
 #include "Platform/Widgets/Text.h"
 #include "WidgetFixture.h"
@@ -147,4 +148,27 @@ TEST_F(WidgetTest, TextMeasuresThroughTheLayoutAndRevealsByGrapheme)
     list.Clear();
     BuildDrawList(list);
     EXPECT_TRUE(list.Empty());
+}
+
+TEST_F(WidgetTest, ContentSizeFitterSizesToThePreferredTextSize)
+{
+    auto layout = std::make_shared<Platform::Text::TextLayout>(std::make_shared<Platform::Text::FixedAdvanceFontSource>());
+    NodeHandle node = canvasNode->CreateChild("label");
+    auto& text = node->AddComponent<Text>();
+    text.SetLayout(layout);
+    text.SetFontSize(20);
+    text.SetText("abcdef");
+    auto& fitter = node->AddComponent<ContentSizeFitter>();
+    fitter.SetHorizontalFit(FitMode::PreferredSize);
+    fitter.SetVerticalFit(FitMode::PreferredSize);
+    EXPECT_EQ(node->Transform().Size(), (Vec2{60, 20}));
+
+    // A changed text is measured again by the immediate rebuild (or the next canvas update).
+    text.SetText("abcdefghij\nxyz");
+    LayoutRebuilder::ForceRebuildLayoutImmediate(*canvasNode);
+    EXPECT_EQ(node->Transform().Size(), (Vec2{100, 40}));
+    fitter.SetHorizontalFit(FitMode::Unconstrained);
+    node->Transform().SetSizeDelta({50, 0});
+    Canvas::ForceUpdateCanvases();
+    EXPECT_EQ(node->Transform().Size(), (Vec2{50, 60}));  // wraps to three lines at 50 pixels
 }
