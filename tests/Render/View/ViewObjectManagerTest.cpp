@@ -1,5 +1,8 @@
 #include "Platform/Core/Console.h"
 #include "Platform/Core/Engine.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Widgets/CanvasTree.h"
+#include "Platform/Widgets/EventSystem.h"
 #include "Platform/Widgets/NodeTweens.h"
 #include "Render/View/ViewObjectManager.h"
 #include "Render/View/ViewObjects/ZoBackgroundViewObject.h"
@@ -198,4 +201,46 @@ TEST_F(ViewObjectManagerTest, PrepareFailureIsLoggedAndTheViewObjectStillCounts)
     EXPECT_TRUE(view.built);
     EXPECT_TRUE(view.IsPrepared());
     EXPECT_TRUE(capture.Contains("Preparing view object failed : no texture"));
+}
+
+TEST_F(ViewObjectManagerTest, SceneCanvasTakesClicksAndNamesTheSelectedScene)
+{
+    // The set-up a scene does with its canvas: named after the scene, on the "GameView" layer,
+    // under the shared scene canvas, with a nearly transparent full-screen click catcher.
+    Platform::Input::ScriptedInputSource source;
+    Platform::Input::Input input;
+    Platform::Widgets::EventSystem events;
+    ZoSceneViewObject& scene = ViewObjectManager::Get<ZoSceneViewObject>();
+    scene.SetTitle("s1");
+    scene.SetLayer("GameView");
+    scene.ResetView();
+    scene.GetNode().SetActive(true);
+    scene.GetNode().SetParent(&ZoSceneViewObject::GetParentCanvas()->GetNode(), Platform::Scene::KeepWorld::Yes);
+    scene.GetNode().Transform().SetLocalScale({1, 1});
+    scene.GetNode().Transform().SetAnchoredPosition({0, 0});
+    scene.GetUIImage()->GetNode().Transform().SetSizeDelta({1920, 1080});
+    scene.GetUIImage()->SetColor({0, 0, 0, 10.0f / 255.0f});
+    scene.SetVisible(true);
+    scene.SetSortingOrder(1);
+    std::vector<std::string> clicked;
+    scene.GetUIButton()->OnClick().Add([&] { clicked.push_back(events.SelectedName().value_or("(none)")); });
+
+    // An element under "Canvas" that takes no pointer input lets the click through to the catcher.
+    ZoImageViewObject& element = ViewObjectManager::Get<ZoImageViewObject>();
+    element.GetNode().SetParent(scene.GetSubGo(), Platform::Scene::KeepWorld::No);
+    element.SetVisible(true);
+    element.GetNode().Transform().SetSizeDelta({200, 200});
+    element.ResetView();
+
+    source.Click(10, {960, 540});
+    input.Update(source, 1000.0 / 60.0);
+    events.Process(input);
+    EXPECT_EQ(clicked, std::vector<std::string>{"s1"});
+
+    // Only the scene's layer: the catcher and the element are drawn, the pooled ones are not.
+    Platform::Render::DrawList list;
+    Platform::Widgets::BuildDrawList(list, {.layer = "GameView"});
+    std::size_t quads = 0;
+    for (const auto& batch : list.Batches()) quads += batch.vertices.size() / 4;
+    EXPECT_EQ(quads, 2u);
 }
