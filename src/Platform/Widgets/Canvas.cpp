@@ -82,7 +82,10 @@ void Canvas::UpdateRootTransform()
         t.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     if (t.Pivot() != Scene::Vec2{0.5f, 0.5f}) t.SetPivot({0.5f, 0.5f});
     if (t.SizeDelta() != size) t.SetSizeDelta(size);
-    if (t.AnchoredPosition() != centre || GetNode().Parent()) t.SetWorldPosition(centre);
+    const Node* parent = GetNode().Parent();
+    const Scene::Vec2 local = parent ? parent->Transform().WorldToLocal().Apply(centre) : centre;
+    const Scene::Vec2 move = local - t.LocalPosition();
+    if (std::fabs(move.x) > 1e-3f || std::fabs(move.y) > 1e-3f) t.SetLocalPosition(local);
     if (t.LocalScale() != Scene::Vec2{scale, scale}) t.SetLocalScale({scale, scale});
     if (t.LocalRotation() != 0.0f) t.SetLocalRotation(0.0f);
 }

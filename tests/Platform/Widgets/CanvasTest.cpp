@@ -172,3 +172,23 @@ TEST_F(WidgetTest, ContentSizeFitterSizesToThePreferredTextSize)
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(node->Transform().Size(), (Vec2{50, 60}));  // wraps to three lines at 50 pixels
 }
+
+TEST_F(WidgetTest, AnUnchangedTreeDoesNotCountAsChangedByDrawingOrHitTesting)
+{
+    NodeHandle holder = Node::Create("holder");  // a root canvas below a plain node
+    holder->Transform().SetAnchoredPosition({37, 11});
+    NodeHandle inner = holder->CreateChild("inner");
+    inner->AddComponent<Canvas>();
+    AddImage(*inner, "a", 100, 100, 10, 10);
+    AddImage(*canvasNode, "b", 200, 200, 10, 10);
+    Render::DrawList list;
+    BuildDrawList(list);
+    const auto serial = Node::ChangeSerial();
+    for (int i = 0; i < 3; ++i) {
+        list.Clear();
+        BuildDrawList(list);
+        (void)events.RaycastAll({100, 100});
+    }
+    EXPECT_EQ(Node::ChangeSerial(), serial);
+    EXPECT_NEAR(inner->Transform().WorldPosition().x, 960.0f, 1e-3f);  // still driven to the screen
+}
