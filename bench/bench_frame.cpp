@@ -54,14 +54,14 @@ struct SceneTree {
         root = Node::Create("SceneCanvas");
         root->AddComponent<Canvas>();
         auto& scaler = root->AddComponent<CanvasScaler>();
-        scaler.SetScaleMode(ScaleMode::ScaleWithScreenSize);
+        scaler.SetScaleMode(ScaleMode::WithScreenSize);
         scaler.SetMatchWidthOrHeight(1);
 
         auto background = root->CreateChild("bg");
         auto& bg = background->AddComponent<Image>();
         bg.SetSprite(Sprite::Create(Picture(256, 40)));
         background->Transform().SetAnchors({0, 0}, {1, 1});
-        background->Transform().SetSizeDelta({0, 0});
+        background->Transform().SetSizeOffset({0, 0});
         background->AddComponent<Button>();
 
         const SpritePtr sprites[] = {Sprite::Create(Picture(128, 200)), Sprite::Create(Picture(128, 120)),
@@ -70,7 +70,7 @@ struct SceneTree {
             auto node = root->CreateChild("img" + std::to_string(i));
             auto& image = node->AddComponent<Image>();
             image.SetSprite(sprites[i % 3]);
-            node->Transform().SetSizeDelta({160, 120});
+            node->Transform().SetSizeOffset({160, 120});
             node->Transform().SetAnchoredPosition({-800.0f + (i % 10) * 175.0f, -400.0f + (i / 10) * 200.0f});
             auto& group = node->AddComponent<CanvasGroup>();
             if (i % 4 == 0) node->Transform().SetLocalRotation(15.0f * i);
@@ -87,7 +87,7 @@ struct SceneTree {
             text.SetFont(fonts[i % 3]);
             text.SetFontSize(28);
             text.SetText(lines[i % 3]);
-            node->Transform().SetSizeDelta({420, 120});
+            node->Transform().SetSizeOffset({420, 120});
             node->Transform().SetAnchoredPosition({-700.0f + (i % 4) * 450.0f, 300.0f - (i / 4) * 150.0f});
         }
         // The pointer wanders over the scene.

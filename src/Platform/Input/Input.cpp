@@ -70,8 +70,8 @@ bool Input::AnyNamed(const std::set<KeyCode>& keys, std::string_view name)
     return false;
 }
 
-bool Input::GetKey(std::string_view name) const { return AnyNamed(m_held, name); }
-bool Input::GetKeyDown(std::string_view name) const { return AnyNamed(m_down, name); }
-bool Input::GetKeyUp(std::string_view name) const { return AnyNamed(m_up, name); }
+bool Input::IsHeld(std::string_view name) const { return AnyNamed(m_held, name); }
+bool Input::WentDown(std::string_view name) const { return AnyNamed(m_down, name); }
+bool Input::WentUp(std::string_view name) const { return AnyNamed(m_up, name); }
 
 }  // namespace Platform::Input

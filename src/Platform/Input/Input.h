@@ -32,30 +32,30 @@ public:
     void BeginFrame();
     void Apply(const InputEvent& event);
 
-    [[nodiscard]] bool GetKey(KeyCode key) const { return m_held.contains(key); }
-    [[nodiscard]] bool GetKeyDown(KeyCode key) const { return m_down.contains(key); }
-    [[nodiscard]] bool GetKeyUp(KeyCode key) const { return m_up.contains(key); }
+    [[nodiscard]] bool IsHeld(KeyCode key) const { return m_held.contains(key); }
+    [[nodiscard]] bool WentDown(KeyCode key) const { return m_down.contains(key); }
+    [[nodiscard]] bool WentUp(KeyCode key) const { return m_up.contains(key); }
     // By name (see KeyCode.h); an unknown name answers false.
-    [[nodiscard]] bool GetKey(std::string_view name) const;
-    [[nodiscard]] bool GetKeyDown(std::string_view name) const;
-    [[nodiscard]] bool GetKeyUp(std::string_view name) const;
+    [[nodiscard]] bool IsHeld(std::string_view name) const;
+    [[nodiscard]] bool WentDown(std::string_view name) const;
+    [[nodiscard]] bool WentUp(std::string_view name) const;
 
-    [[nodiscard]] bool GetMouseButton(int button) const { return GetKey(MouseButtonKey(button)); }
-    [[nodiscard]] bool GetMouseButtonDown(int button) const { return GetKeyDown(MouseButtonKey(button)); }
-    [[nodiscard]] bool GetMouseButtonUp(int button) const { return GetKeyUp(MouseButtonKey(button)); }
+    [[nodiscard]] bool IsButtonHeld(int button) const { return IsHeld(MouseButtonKey(button)); }
+    [[nodiscard]] bool ButtonWentDown(int button) const { return WentDown(MouseButtonKey(button)); }
+    [[nodiscard]] bool ButtonWentUp(int button) const { return WentUp(MouseButtonKey(button)); }
 
     // A key or mouse button went down this frame / is held.
-    [[nodiscard]] bool AnyKeyDown() const { return !m_down.empty(); }
-    [[nodiscard]] bool AnyKey() const { return !m_held.empty(); }
+    [[nodiscard]] bool AnyWentDown() const { return !m_down.empty(); }
+    [[nodiscard]] bool AnyHeld() const { return !m_held.empty(); }
 
     [[nodiscard]] Scene::Vec2 PointerPosition() const { return m_pointer; }
     [[nodiscard]] Scene::Vec2 PointerDelta() const { return m_pointer - m_pointerAtFrameStart; }
     // Wheel notches this frame, positive away from the user.
     [[nodiscard]] float WheelDelta() const { return m_wheel; }
     // The wheel as a scroll axis: 0.1 per notch.
-    [[nodiscard]] float ScrollWheelAxis() const { return m_wheel * 0.1f; }
+    [[nodiscard]] float WheelAxis() const { return m_wheel * 0.1f; }
     // Text typed this frame, UTF-8.
-    [[nodiscard]] const std::string& TextInput() const { return m_text; }
+    [[nodiscard]] const std::string& TypedText() const { return m_text; }
     // Keys that went down this frame, in code order.
     [[nodiscard]] const std::set<KeyCode>& KeysDown() const { return m_down; }
 

@@ -33,10 +33,10 @@ KeyCode SdlInputSource::FromSdlKey(int sdlKey)
     case SDLK_KP_PLUS: return KeyCode::KeypadPlus;
     case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
     case SDLK_KP_EQUALS: return KeyCode::KeypadEquals;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
+    case SDLK_UP: return KeyCode::Up;
+    case SDLK_DOWN: return KeyCode::Down;
+    case SDLK_RIGHT: return KeyCode::Right;
+    case SDLK_LEFT: return KeyCode::Left;
     case SDLK_INSERT: return KeyCode::Insert;
     case SDLK_HOME: return KeyCode::Home;
     case SDLK_END: return KeyCode::End;

@@ -1,6 +1,6 @@
 #include "Platform/Widgets/Canvas.h"
 
-#include "Platform/Widgets/ContentSizeFitter.h"
+#include "Platform/Widgets/PreferredSizeFitter.h"
 
 #include "Platform/Scene/Node.h"
 #include "Platform/Scene/Screen.h"
@@ -81,7 +81,7 @@ void Canvas::UpdateRootTransform()
     if (t.AnchorMin() != Scene::Vec2{0.5f, 0.5f} || t.AnchorMax() != Scene::Vec2{0.5f, 0.5f})
         t.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     if (t.Pivot() != Scene::Vec2{0.5f, 0.5f}) t.SetPivot({0.5f, 0.5f});
-    if (t.SizeDelta() != size) t.SetSizeDelta(size);
+    if (t.SizeOffset() != size) t.SetSizeOffset(size);
     const Node* parent = GetNode().Parent();
     const Scene::Vec2 local = parent ? parent->Transform().WorldToLocal().Apply(centre) : centre;
     const Scene::Vec2 move = local - t.LocalPosition();
@@ -90,12 +90,12 @@ void Canvas::UpdateRootTransform()
     if (t.LocalRotation() != 0.0f) t.SetLocalRotation(0.0f);
 }
 
-void Canvas::ForceUpdateCanvases()
+void Canvas::UpdateAllCanvases()
 {
     for (const Scene::NodeHandle& root : Node::Roots())
         if (Node* node = root.Get()) {
-            for (Canvas* canvas : node->GetComponentsInChildren<Canvas>()) canvas->UpdateRootTransform();
-            LayoutRebuilder::ForceRebuildLayoutImmediate(*node);
+            for (Canvas* canvas : node->ComponentsInTree<Canvas>()) canvas->UpdateRootTransform();
+            RebuildLayoutNow(*node);
         }
 }
 
@@ -131,7 +131,7 @@ void CanvasScaler::SetScaleFactor(float factor)
 
 float CanvasScaler::ScaleFactorFor(float screenWidth, float screenHeight) const
 {
-    if (m_mode == ScaleMode::ConstantPixelSize) return m_constantFactor;
+    if (m_mode == ScaleMode::Constant) return m_constantFactor;
     if (m_reference.x <= 0.0f || m_reference.y <= 0.0f || screenWidth <= 0.0f || screenHeight <= 0.0f) return 1.0f;
     const double logWidth = std::log2(screenWidth / m_reference.x);
     const double logHeight = std::log2(screenHeight / m_reference.y);

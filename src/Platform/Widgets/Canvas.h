@@ -45,7 +45,7 @@ public:
     // Puts every root canvas's transform in line with the screen and its scaler, and fits every
     // content size fitter. Drawing and the event system call it; call it after changing the screen
     // size or a fitted text to read positions and sizes at once.
-    static void ForceUpdateCanvases();
+    static void UpdateAllCanvases();
     void UpdateRootTransform();
 
 protected:
@@ -58,9 +58,9 @@ private:
     bool m_pixelPerfect = false;
 };
 
-enum class ScaleMode : std::uint8_t { ConstantPixelSize, ScaleWithScreenSize };
+enum class ScaleMode : std::uint8_t { Constant, WithScreenSize };
 
-// Scales a root canvas: with ScaleWithScreenSize the factor blends, in log space, the width ratio
+// Scales a root canvas: with WithScreenSize the factor blends, in log space, the width ratio
 // (match 0) and the height ratio (match 1) of the screen to the reference resolution.
 class CanvasScaler : public Scene::Component {
 public:
@@ -71,14 +71,14 @@ public:
     [[nodiscard]] float MatchWidthOrHeight() const { return m_match; }
     // Clamped to 0..1.
     void SetMatchWidthOrHeight(float match);
-    // The factor of ConstantPixelSize.
+    // The factor of Constant.
     void SetScaleFactor(float factor);
 
     [[nodiscard]] float ScaleFactorFor(float screenWidth, float screenHeight) const;
 
 private:
     void Changed();
-    ScaleMode m_mode = ScaleMode::ConstantPixelSize;
+    ScaleMode m_mode = ScaleMode::Constant;
     Scene::Vec2 m_reference{1920.0f, 1080.0f};
     float m_match = 0.0f;
     float m_constantFactor = 1.0f;

@@ -70,7 +70,7 @@ WalkState StateAbove(const Node& node, float screenHeight)
 
 void CollectGraphics(Node& node, const Canvas& owner, WalkState state, float screenHeight, std::vector<GraphicEntry>& out)
 {
-    if (!node.ActiveSelf()) return;
+    if (!node.IsActive()) return;
     if (const Canvas* canvas = EnabledCanvas(node); canvas && canvas != &owner && IsSortingCanvas(*canvas)) return;
     ApplyGroups(node, state);
     const Mask* mask = ClippingMask(node);
@@ -86,7 +86,7 @@ void CollectGraphics(Node& node, const Canvas& owner, WalkState state, float scr
 
 void FindSortingCanvases(Node& node, std::vector<Canvas*>& out)
 {
-    if (!node.ActiveSelf()) return;
+    if (!node.IsActive()) return;
     if (auto* canvas = node.GetComponent<Canvas>(); canvas && canvas->Enabled() && IsSortingCanvas(*canvas))
         out.push_back(canvas);
     for (std::size_t i = 0; i < node.ChildCount(); ++i) FindSortingCanvases(*node.Child(i), out);
@@ -96,7 +96,7 @@ void FindSortingCanvases(Node& node, std::vector<Canvas*>& out)
 
 std::vector<SortingCanvas> CollectCanvases(float screenHeight)
 {
-    Canvas::ForceUpdateCanvases();
+    Canvas::UpdateAllCanvases();
     std::vector<Canvas*> canvases;
     for (const Scene::NodeHandle& root : Node::Roots())
         if (Node* node = root.Get()) FindSortingCanvases(*node, canvases);

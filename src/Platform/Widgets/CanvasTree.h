@@ -32,7 +32,7 @@ struct SortingCanvas {
     std::vector<GraphicEntry> graphics;
 };
 
-// Updates root canvas transforms first (Canvas::ForceUpdateCanvases).
+// Updates root canvas transforms first (Canvas::UpdateAllCanvases).
 [[nodiscard]] std::vector<SortingCanvas> CollectCanvases(float screenHeight);
 
 struct DrawOptions {

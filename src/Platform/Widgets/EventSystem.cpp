@@ -37,13 +37,13 @@ bool NodeHandles(const Node& node, PointerEventType type)
 bool Execute(const NodeHandle& handle, PointerEventType type, Scene::PointerEventData& data)
 {
     Node* node = handle.Get();
-    if (!node || !node->ActiveInHierarchy()) return false;
+    if (!node || !node->IsActiveInTree()) return false;
     std::vector<Scene::Component*> components;
     for (const auto& component : node->Components()) components.push_back(component.get());
     bool handled = false;
     for (Scene::Component* component : components) {
         // Removed components stay allocated until the next flush, so the pointer is still valid.
-        if (component->IsRemoved() || !component->IsActiveAndEnabled() || !component->HandlesPointerEvent(type))
+        if (component->IsRemoved() || !component->IsEnabledInTree() || !component->HandlesPointerEvent(type))
             continue;
         handled = true;
         try {
@@ -87,7 +87,7 @@ EventSystem* EventSystem::Current() { return CurrentSlot(); }
 NodeHandle EventSystem::HandlerFor(NodeHandle handle, PointerEventType type)
 {
     for (Node* node = handle.Get(); node; node = node->Parent())
-        if (node->ActiveInHierarchy() && NodeHandles(*node, type)) return node->Handle();
+        if (node->IsActiveInTree() && NodeHandles(*node, type)) return node->Handle();
     return {};
 }
 
@@ -145,7 +145,7 @@ void EventSystem::UpdateHover(NodeHandle hit)
             break;
         }
     m_hovered = hit;
-    m_data.pointerEnter = hit;
+    m_data.hovered = hit;
     for (const NodeHandle& n : oldChain) {
         if (n == common) break;
         Execute(n, PointerEventType::Exit, m_data);
@@ -161,17 +161,17 @@ void EventSystem::Press(NodeHandle hit)
     m_pressed = true;
     m_data.button = 0;
     m_data.pressPosition = m_data.position;
-    m_data.eligibleForClick = true;
+    m_data.clickPending = true;
     m_data.dragging = false;
     m_data.used = false;
-    m_data.rawPointerPress = hit;
+    m_data.pressedNode = hit;
 
     if (NearestSelectable(hit) != m_selected) SetSelected({});
     NodeHandle press = Send(hit, PointerEventType::Down, m_data);
     if (!press) press = HandlerFor(hit, PointerEventType::Click);
-    m_data.pointerPress = press;
+    m_data.pressHandler = press;
     m_clickHandler = HandlerFor(hit, PointerEventType::Click);
-    m_data.pointerDrag = HandlerFor(hit, PointerEventType::Drag);
+    m_data.dragHandler = HandlerFor(hit, PointerEventType::Drag);
     if (Node* node = press.Get())
         if (const auto* selectable = node->GetComponent<Selectable>(); selectable && selectable->IsInteractable())
             SetSelected(press);
@@ -179,39 +179,39 @@ void EventSystem::Press(NodeHandle hit)
 
 void EventSystem::Drag()
 {
-    if (!m_data.pointerDrag) return;
+    if (!m_data.dragHandler) return;
     const Scene::Vec2 moved = m_data.position - m_data.pressPosition;
     if (!m_data.dragging && std::hypot(moved.x, moved.y) >= m_dragThreshold) {
-        Execute(m_data.pointerDrag, PointerEventType::BeginDrag, m_data);
+        Execute(m_data.dragHandler, PointerEventType::BeginDrag, m_data);
         m_data.dragging = true;
         // A drag is not a click.
-        m_data.eligibleForClick = false;
-        if (m_data.pointerPress != m_data.pointerDrag) {
-            Execute(m_data.pointerPress, PointerEventType::Up, m_data);
-            m_data.pointerPress = {};
+        m_data.clickPending = false;
+        if (m_data.pressHandler != m_data.dragHandler) {
+            Execute(m_data.pressHandler, PointerEventType::Up, m_data);
+            m_data.pressHandler = {};
         }
     }
     if (m_data.dragging && (m_data.delta.x != 0.0f || m_data.delta.y != 0.0f))
-        Execute(m_data.pointerDrag, PointerEventType::Drag, m_data);
+        Execute(m_data.dragHandler, PointerEventType::Drag, m_data);
 }
 
 void EventSystem::Release(NodeHandle hit)
 {
-    Execute(m_data.pointerPress, PointerEventType::Up, m_data);
+    Execute(m_data.pressHandler, PointerEventType::Up, m_data);
     const NodeHandle clickNow = HandlerFor(hit, PointerEventType::Click);
-    if (m_data.eligibleForClick && m_clickHandler && clickNow == m_clickHandler) {
+    if (m_data.clickPending && m_clickHandler && clickNow == m_clickHandler) {
         ++m_data.clickCount;
         Execute(m_clickHandler, PointerEventType::Click, m_data);
-    } else if (m_data.dragging && m_data.pointerDrag) {
+    } else if (m_data.dragging && m_data.dragHandler) {
         Send(hit, PointerEventType::Drop, m_data);
     }
-    if (m_data.dragging) Execute(m_data.pointerDrag, PointerEventType::EndDrag, m_data);
+    if (m_data.dragging) Execute(m_data.dragHandler, PointerEventType::EndDrag, m_data);
     m_pressed = false;
     m_data.dragging = false;
-    m_data.eligibleForClick = false;
-    m_data.pointerPress = {};
-    m_data.pointerDrag = {};
-    m_data.rawPointerPress = {};
+    m_data.clickPending = false;
+    m_data.pressHandler = {};
+    m_data.dragHandler = {};
+    m_data.pressedNode = {};
     m_clickHandler = {};
 }
 
@@ -226,13 +226,13 @@ void EventSystem::Process(const Platform::Input::Input& input)
     const auto hits = RaycastAll(position);
     const NodeHandle hit = hits.empty() ? NodeHandle() : hits.front().node;
     UpdateHover(hit);
-    if (input.GetMouseButtonDown(0)) Press(hit);
+    if (input.ButtonWentDown(0)) Press(hit);
     if (m_pressed) Drag();
-    if (input.GetMouseButtonUp(0) && m_pressed) Release(hit);
+    if (input.ButtonWentUp(0) && m_pressed) Release(hit);
     if (input.WheelDelta() != 0.0f) Send(hit, PointerEventType::Scroll, m_data);
 
     if (Node* selected = m_selected.Get())
-        if (auto* textInput = selected->GetComponent<TextInput>(); textInput && textInput->IsActiveAndEnabled())
+        if (auto* textInput = selected->GetComponent<TextInput>(); textInput && textInput->IsEnabledInTree())
             textInput->ProcessInput(input);
 }
 

@@ -66,7 +66,7 @@ void Image::SetOverrideSprite(SpritePtr sprite)
     Node::MarkChanged();
 }
 
-void Image::SetNativeSize()
+void Image::SizeToSprite()
 {
     if (const auto& sprite = ActiveSprite()) GetNode().Transform().SetSize({sprite->rect.width, sprite->rect.height});
 }

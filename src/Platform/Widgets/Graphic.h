@@ -70,7 +70,7 @@ public:
     // The override sprite when set, else the sprite (may be null: a solid rectangle is drawn).
     [[nodiscard]] const SpritePtr& ActiveSprite() const { return m_overrideSprite ? m_overrideSprite : m_sprite; }
     // Sizes the node to the active sprite's pixel size (nothing without a sprite).
-    void SetNativeSize();
+    void SizeToSprite();
 
     void Draw(DrawContext& context) const override;
 

@@ -140,7 +140,7 @@ bool ScrollRect::HandlesPointerEvent(PointerEventType type) const
 
 void ScrollRect::OnPointerEvent(PointerEventType type, Scene::PointerEventData& data)
 {
-    if (!IsActiveAndEnabled()) return;
+    if (!IsEnabledInTree()) return;
     Node* content = m_content.Get();
     if (!content) return;
     switch (type) {

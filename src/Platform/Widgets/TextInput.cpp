@@ -96,22 +96,22 @@ void TextInput::ProcessInput(const Platform::Input::Input& input)
     using Platform::Input::KeyCode;
     if (!IsInteractable()) return;
     if (!m_editing) OnSelected();
-    if (input.GetKeyDown(KeyCode::Escape)) {
+    if (input.WentDown(KeyCode::Escape)) {
         m_editing = false;
         SetText(m_textAtFocus);
         if (EventSystem* events = EventSystem::Current()) events->SetSelected({});
         return;
     }
     std::string text = m_text;
-    for (const char c : input.TextInput())
+    for (const char c : input.TypedText())
         if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text += c;
-    if (input.GetKeyDown(KeyCode::Backspace) && !text.empty()) {
+    if (input.WentDown(KeyCode::Backspace) && !text.empty()) {
         std::size_t last = text.size() - 1;
         while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80) --last;
         text.erase(last);
     }
     SetText(CutToLimit(text, m_limit));
-    if (input.GetKeyDown(KeyCode::Return) || input.GetKeyDown(KeyCode::KeypadEnter)) {
+    if (input.WentDown(KeyCode::Return) || input.WentDown(KeyCode::KeypadEnter)) {
         if (EventSystem* events = EventSystem::Current())
             events->SetSelected({});  // deselecting ends the edit
         else

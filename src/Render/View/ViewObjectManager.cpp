@@ -26,7 +26,7 @@ ViewObjectManager& ViewObjectManager::Singleton()
     if (ViewObjectManager* manager = slot.Get()) return *manager;
     for (const auto& root : Node::Roots())
         if (Node* node = root.Get())
-            if (auto found = node->GetComponentsInChildren<ViewObjectManager>(); !found.empty()) {
+            if (auto found = node->ComponentsInTree<ViewObjectManager>(); !found.empty()) {
                 slot = found.front();
                 found.front()->Init();
                 return *found.front();

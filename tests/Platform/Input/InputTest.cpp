@@ -30,15 +30,15 @@ TEST(Input, DownHeldUpPerFrameWithTheScriptedSource)
                         {false, true, false},  {false, false, true}, {false, false, false}};
     for (int i = 0; i < 6; ++i) {
         f.Next();
-        EXPECT_EQ(f.input.GetKeyDown(KeyCode::Z), z[i].down) << "frame " << f.frame;
-        EXPECT_EQ(f.input.GetKey(KeyCode::Z), z[i].held) << "frame " << f.frame;
-        EXPECT_EQ(f.input.GetKeyUp(KeyCode::Z), z[i].up) << "frame " << f.frame;
-        EXPECT_EQ(f.input.AnyKeyDown(), f.frame == 2 || f.frame == 3) << "frame " << f.frame;
+        EXPECT_EQ(f.input.WentDown(KeyCode::Z), z[i].down) << "frame " << f.frame;
+        EXPECT_EQ(f.input.IsHeld(KeyCode::Z), z[i].held) << "frame " << f.frame;
+        EXPECT_EQ(f.input.WentUp(KeyCode::Z), z[i].up) << "frame " << f.frame;
+        EXPECT_EQ(f.input.AnyWentDown(), f.frame == 2 || f.frame == 3) << "frame " << f.frame;
         if (f.frame == 3) {
             // Down and up within one frame: both seen, never held.
-            EXPECT_TRUE(f.input.GetKeyDown("space"));
-            EXPECT_TRUE(f.input.GetKeyUp("space"));
-            EXPECT_FALSE(f.input.GetKey("space"));
+            EXPECT_TRUE(f.input.WentDown("space"));
+            EXPECT_TRUE(f.input.WentUp("space"));
+            EXPECT_FALSE(f.input.IsHeld("space"));
         }
     }
     EXPECT_TRUE(f.source.Finished());
@@ -47,18 +47,18 @@ TEST(Input, DownHeldUpPerFrameWithTheScriptedSource)
 TEST(Input, KeyNamesAreLowerCaseAndUnknownNamesAnswerFalse)
 {
     Frames f;
-    f.source.KeyDown(0, KeyCode::LeftControl).KeyDown(0, KeyCode::KeypadEnter).KeyDown(0, KeyCode::Alpha7);
+    f.source.KeyDown(0, KeyCode::LeftControl).KeyDown(0, KeyCode::KeypadEnter).KeyDown(0, KeyCode::Digit7);
     f.source.ButtonDown(0, {10, 20}, 0);
     f.Next();
-    EXPECT_TRUE(f.input.GetKey("left ctrl"));
-    EXPECT_TRUE(f.input.GetKey("[enter]"));
-    EXPECT_TRUE(f.input.GetKey("enter"));  // Return or the keypad's Enter
-    EXPECT_FALSE(f.input.GetKey("return"));
-    EXPECT_TRUE(f.input.GetKeyDown("7"));
-    EXPECT_TRUE(f.input.GetKey("mouse 0"));
-    EXPECT_TRUE(f.input.GetMouseButtonDown(0));
+    EXPECT_TRUE(f.input.IsHeld("left ctrl"));
+    EXPECT_TRUE(f.input.IsHeld("[enter]"));
+    EXPECT_TRUE(f.input.IsHeld("enter"));  // Return or the keypad's Enter
+    EXPECT_FALSE(f.input.IsHeld("return"));
+    EXPECT_TRUE(f.input.WentDown("7"));
+    EXPECT_TRUE(f.input.IsHeld("mouse 0"));
+    EXPECT_TRUE(f.input.ButtonWentDown(0));
     for (const char* unknown : {"Left Ctrl", "ctrl", "", "leftcontrol", "mouse 9", "Z"})
-        EXPECT_FALSE(f.input.GetKey(unknown) || f.input.GetKeyDown(unknown)) << unknown;
+        EXPECT_FALSE(f.input.IsHeld(unknown) || f.input.WentDown(unknown)) << unknown;
     EXPECT_FALSE(IsKeyboardKey(KeyCode::Mouse0));
     EXPECT_TRUE(IsKeyboardKey(KeyCode::LeftAlt));
     EXPECT_EQ(KeyName(KeyCode::PageUp), "page up");
@@ -71,11 +71,11 @@ TEST(Input, PointerWheelAndTextAreFrameValues)
     f.source.MoveTo(1.5 * kFrameMs, {130, 90});
     f.Next();
     EXPECT_EQ(f.input.WheelDelta(), 3.0f);
-    EXPECT_FLOAT_EQ(f.input.ScrollWheelAxis(), 0.3f);
-    EXPECT_EQ(f.input.TextInput(), "h\xC3\xA9");
+    EXPECT_FLOAT_EQ(f.input.WheelAxis(), 0.3f);
+    EXPECT_EQ(f.input.TypedText(), "h\xC3\xA9");
     f.Next();
     EXPECT_EQ(f.input.WheelDelta(), 0.0f);
-    EXPECT_EQ(f.input.TextInput(), "");
+    EXPECT_EQ(f.input.TypedText(), "");
     EXPECT_EQ(f.input.PointerPosition(), (Platform::Scene::Vec2{130, 90}));
     EXPECT_EQ(f.input.PointerDelta(), (Platform::Scene::Vec2{30, -10}));
 }
@@ -99,8 +99,8 @@ TEST(Input, SdlEventsBecomeInputWithYFlipped)
 
     Input input;
     input.Update(source, 0);
-    EXPECT_TRUE(input.GetKeyDown(KeyCode::LeftControl));
-    EXPECT_TRUE(input.GetMouseButtonDown(1));
+    EXPECT_TRUE(input.WentDown(KeyCode::LeftControl));
+    EXPECT_TRUE(input.ButtonWentDown(1));
     EXPECT_EQ(input.PointerPosition(), (Platform::Scene::Vec2{5, 1000}));
     EXPECT_EQ(SdlInputSource::FromSdlKey(SDLK_a), KeyCode::A);
     EXPECT_EQ(SdlInputSource::FromSdlKey(SDLK_F13), KeyCode::F13);

@@ -1,7 +1,7 @@
 #include "Platform/Text/FixedAdvanceFont.h"
 #include "Platform/Widgets/CanvasGroup.h"
 #include "Platform/Widgets/CanvasTree.h"
-#include "Platform/Widgets/ContentSizeFitter.h"
+#include "Platform/Widgets/PreferredSizeFitter.h"
 #include "Platform/Widgets/Mask.h"
 #include "Platform/Widgets/Text.h"
 #include "WidgetFixture.h"
@@ -29,7 +29,7 @@ TEST_F(WidgetTest, ScalerMatchesWidthOrHeightInLogSpace)
         {1080, 1920, 0.0f, 0.5625f},  {960, 540, 0.5f, 0.5f},        {3840, 1080, 0.5f, 1.41421356f},
     };
     auto& scaler = canvasNode->AddComponent<CanvasScaler>();
-    scaler.SetScaleMode(ScaleMode::ScaleWithScreenSize);
+    scaler.SetScaleMode(ScaleMode::WithScreenSize);
     for (const Case& c : cases) {
         Screen::SetSize(c.width, c.height);
         scaler.SetMatchWidthOrHeight(c.match);
@@ -42,14 +42,14 @@ TEST_F(WidgetTest, RootCanvasMapsDesignUnitsToScreenPixels)
     // A 1920 x 1080 design on a 960 x 540 screen: the canvas rectangle stays 1920 x 1080 units and a
     // node at the design's top-left corner lands at the screen's top-left corner.
     auto& scaler = canvasNode->AddComponent<CanvasScaler>();
-    scaler.SetScaleMode(ScaleMode::ScaleWithScreenSize);
+    scaler.SetScaleMode(ScaleMode::WithScreenSize);
     Screen::SetSize(960, 540);
-    Canvas::ForceUpdateCanvases();
+    Canvas::UpdateAllCanvases();
     EXPECT_EQ(canvasNode->Transform().Size(), (Vec2{1920, 1080}));
 
     NodeHandle node = canvasNode->CreateChild("topLeft");
     node->Transform().SetPivot({0, 1});
-    node->Transform().SetSizeDelta({100, 50});
+    node->Transform().SetSizeOffset({100, 50});
     node->Transform().SetAnchoredPosition({-960, 540});  // design (0, 0) from the centre
     const auto corners = node->Transform().WorldCorners();
     EXPECT_NEAR(corners[1].x, 0.0f, 1e-3f);
@@ -120,12 +120,12 @@ TEST_F(WidgetTest, TextMeasuresThroughTheLayoutAndRevealsByGrapheme)
     text.SetLayout(layout);
     text.SetFontSize(20);  // 10 pixels a character, 20 a line
     text.SetText("aaaa bbbb cccc");
-    node->Transform().SetSizeDelta({100, 200});
+    node->Transform().SetSizeOffset({100, 200});
 
     EXPECT_FLOAT_EQ(text.PreferredWidth(), 140);
     EXPECT_EQ(text.LineCount(), 2);  // "aaaa bbbb" fits 100 pixels, "cccc" wraps
     EXPECT_FLOAT_EQ(text.PreferredHeight(), 40);
-    node->Transform().SetSizeDelta({45, 200});
+    node->Transform().SetSizeOffset({45, 200});
     EXPECT_EQ(text.LineCount(), 3);  // the measures follow the rectangle
     EXPECT_FLOAT_EQ(text.PreferredHeight(), 60);
 
@@ -158,18 +158,18 @@ TEST_F(WidgetTest, ContentSizeFitterSizesToThePreferredTextSize)
     text.SetLayout(layout);
     text.SetFontSize(20);
     text.SetText("abcdef");
-    auto& fitter = node->AddComponent<ContentSizeFitter>();
+    auto& fitter = node->AddComponent<PreferredSizeFitter>();
     fitter.SetHorizontalFit(FitMode::PreferredSize);
     fitter.SetVerticalFit(FitMode::PreferredSize);
     EXPECT_EQ(node->Transform().Size(), (Vec2{60, 20}));
 
     // A changed text is measured again by the immediate rebuild (or the next canvas update).
     text.SetText("abcdefghij\nxyz");
-    LayoutRebuilder::ForceRebuildLayoutImmediate(*canvasNode);
+    RebuildLayoutNow(*canvasNode);
     EXPECT_EQ(node->Transform().Size(), (Vec2{100, 40}));
     fitter.SetHorizontalFit(FitMode::Unconstrained);
-    node->Transform().SetSizeDelta({50, 0});
-    Canvas::ForceUpdateCanvases();
+    node->Transform().SetSizeOffset({50, 0});
+    Canvas::UpdateAllCanvases();
     EXPECT_EQ(node->Transform().Size(), (Vec2{50, 60}));  // wraps to three lines at 50 pixels
 }
 

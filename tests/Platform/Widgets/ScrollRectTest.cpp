@@ -15,12 +15,12 @@ ScrollView MakeScrollView(Node& canvas, float contentHeight)
     ScrollView view;
     view.viewport = canvas.CreateChild("viewport");
     view.viewport->AddComponent<Image>();
-    view.viewport->Transform().SetSizeDelta({400, 300});
+    view.viewport->Transform().SetSizeOffset({400, 300});
     view.content = view.viewport->CreateChild("content");
     auto& t = view.content->Transform();
     t.SetAnchors({0.5f, 1}, {0.5f, 1});
     t.SetPivot({0.5f, 1});
-    t.SetSizeDelta({400, contentHeight});
+    t.SetSizeOffset({400, contentHeight});
     view.scroll = &view.viewport->AddComponent<ScrollRect>();
     view.scroll->SetContent(view.content);
     view.scroll->SetScrollSensitivity(100);
@@ -60,11 +60,11 @@ TEST_F(WidgetTest, WheelAndDragScrollTheContentWithinItsBounds)
     EXPECT_FLOAT_EQ(view.content->Transform().AnchoredPosition().y, 0);
 
     // A content shorter than the viewport stays at the top.
-    view.content->Transform().SetSizeDelta({400, 100});
+    view.content->Transform().SetSizeOffset({400, 100});
     view.scroll->ScrollBy({0, 50});
     EXPECT_FLOAT_EQ(view.content->Transform().AnchoredPosition().y, 0);
     // A disabled scroll view ignores the wheel.
-    view.content->Transform().SetSizeDelta({400, 1000});
+    view.content->Transform().SetSizeOffset({400, 1000});
     view.scroll->SetEnabled(false);
     source.Wheel(At(1), -1);
     Frames(1);
@@ -76,10 +76,10 @@ TEST_F(WidgetTest, ValueChangedListenerMayMoveTheContentWithoutReentry)
     // The text block case: the scroll view's content is its own node, so the scroll view does not
     // clamp; the listener keeps the text inside its block by moving it itself.
     NodeHandle block = canvasNode->CreateChild("block");
-    block->Transform().SetSizeDelta({400, 200});
+    block->Transform().SetSizeOffset({400, 200});
     NodeHandle text = block->CreateChild("Text");
     text->AddComponent<Image>();
-    text->Transform().SetSizeDelta({400, 600});
+    text->Transform().SetSizeOffset({400, 600});
     auto& scroll = text->AddComponent<ScrollRect>();
     scroll.SetContent(text);
     scroll.SetScrollSensitivity(100);

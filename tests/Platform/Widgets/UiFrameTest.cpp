@@ -16,7 +16,7 @@ TEST_F(WidgetTest, EngineFramesCarryScriptedInputToTheWidgets)
     node->AddComponent<Button>().OnClick().Add([&] { ++clicks; });
     // The update step of the frame in which the click happens still sees none: dispatch comes after.
     engine.AddHook(Platform::FrameStep::Update, [&] {
-        if (frameInput.GetMouseButtonUp(0)) clicksSeenByUpdate = clicks;
+        if (frameInput.ButtonWentUp(0)) clicksSeenByUpdate = clicks;
     });
     script.Click(2.5 * Platform::Clock::HeadlessFrameMs, {500, 500});
     {

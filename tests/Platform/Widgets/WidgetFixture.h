@@ -64,7 +64,7 @@ protected:
         node->AddComponent<Image>();
         auto& t = node->Transform();
         t.SetAnchors({0, 0}, {0, 0});
-        t.SetSizeDelta({w, h});
+        t.SetSizeOffset({w, h});
         t.SetWorldPosition({x, y});
         return node;
     }

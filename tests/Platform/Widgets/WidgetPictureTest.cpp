@@ -41,7 +41,7 @@ NodeHandle Place(Node& parent, std::string name, float left, float top, float wi
     auto& t = node->Transform();
     t.SetAnchors({0, 1}, {0, 1});
     t.SetPivot({0, 1});
-    t.SetSizeDelta({width, height});
+    t.SetSizeOffset({width, height});
     t.SetAnchoredPosition({left, -top});
     return node;
 }
@@ -78,7 +78,7 @@ TEST_F(WidgetTest, SmallTreeDrawsLikeTheReferencePicture)
     NodeHandle content = viewport->CreateChild("content");
     content->Transform().SetAnchors({0, 1}, {1, 1});
     content->Transform().SetPivot({0.5f, 1});
-    content->Transform().SetSizeDelta({0, 200});
+    content->Transform().SetSizeOffset({0, 200});
     auto& scrolled = content->AddComponent<Text>();
     scrolled.SetFontSize(14);
     scrolled.SetText("line one\nline two\nline three\nline four\nline five\nline six\nline seven\nline eight");

@@ -136,9 +136,9 @@ TEST_F(ViewObjectManagerTest, TextViewObjectOutlineScrollAndReset)
     EXPECT_FALSE(view.GetOutline()->Enabled());
 
     // The scroll listener keeps a 600-high text inside a 200-high block.
-    view.GetNode().Transform().SetSizeDelta({400, 200});
+    view.GetNode().Transform().SetSizeOffset({400, 200});
     auto& text = view.GetUIContent()->GetNode().Transform();
-    text.SetSizeDelta({400, 600});
+    text.SetSizeOffset({400, 600});
     view.GetScroll()->ScrollBy({0, 1000});
     EXPECT_FLOAT_EQ(text.AnchoredPosition().y, 200);
     view.GetScroll()->ScrollBy({0, -5000});
@@ -218,7 +218,7 @@ TEST_F(ViewObjectManagerTest, SceneCanvasTakesClicksAndNamesTheSelectedScene)
     scene.GetNode().SetParent(&ZoSceneViewObject::GetParentCanvas()->GetNode(), Platform::Scene::KeepWorld::Yes);
     scene.GetNode().Transform().SetLocalScale({1, 1});
     scene.GetNode().Transform().SetAnchoredPosition({0, 0});
-    scene.GetUIImage()->GetNode().Transform().SetSizeDelta({1920, 1080});
+    scene.GetUIImage()->GetNode().Transform().SetSizeOffset({1920, 1080});
     scene.GetUIImage()->SetColor({0, 0, 0, 10.0f / 255.0f});
     scene.SetVisible(true);
     scene.SetSortingOrder(1);
@@ -229,7 +229,7 @@ TEST_F(ViewObjectManagerTest, SceneCanvasTakesClicksAndNamesTheSelectedScene)
     ZoImageViewObject& element = ViewObjectManager::Get<ZoImageViewObject>();
     element.GetNode().SetParent(scene.GetSubGo(), Platform::Scene::KeepWorld::No);
     element.SetVisible(true);
-    element.GetNode().Transform().SetSizeDelta({200, 200});
+    element.GetNode().Transform().SetSizeOffset({200, 200});
     element.ResetView();
 
     source.Click(10, {960, 540});

@@ -1,8 +1,8 @@
 #pragma once
-// Size fitting: a content size fitter sizes its node to the preferred size of the text on the same
+// Size fitting: a preferred-size fitter sizes its node to the preferred size of the text on the same
 // node, per axis (the preferred height is measured at the width the node has after the horizontal
-// fit). Fitting is synchronous: `LayoutRebuilder::ForceRebuildLayoutImmediate` fits a subtree at
-// once (children first), and Canvas::ForceUpdateCanvases fits every active fitter. A fitter on a
+// fit). Fitting is synchronous: `RebuildLayoutNow` fits a subtree at
+// once (children first), and Canvas::UpdateAllCanvases fits every active fitter. A fitter on a
 // node without a text leaves the size alone.
 #include "Platform/Scene/Component.h"
 
@@ -16,7 +16,7 @@ namespace Platform::Widgets {
 
 enum class FitMode : std::uint8_t { Unconstrained, PreferredSize };
 
-class ContentSizeFitter : public Scene::Component {
+class PreferredSizeFitter : public Scene::Component {
 public:
     [[nodiscard]] FitMode HorizontalFit() const { return m_horizontal; }
     void SetHorizontalFit(FitMode mode);
@@ -30,9 +30,7 @@ private:
     FitMode m_vertical = FitMode::Unconstrained;
 };
 
-class LayoutRebuilder {
-public:
-    static void ForceRebuildLayoutImmediate(Scene::Node& root);
-};
+// Fits every fitter of the subtree at once, children first.
+void RebuildLayoutNow(Scene::Node& root);
 
 }  // namespace Platform::Widgets

@@ -1,4 +1,4 @@
-#include "Platform/Widgets/ContentSizeFitter.h"
+#include "Platform/Widgets/PreferredSizeFitter.h"
 
 #include "Platform/Scene/Node.h"
 #include "Platform/Widgets/Text.h"
@@ -7,19 +7,19 @@ namespace Platform::Widgets {
 
 using Scene::Node;
 
-void ContentSizeFitter::SetHorizontalFit(FitMode mode)
+void PreferredSizeFitter::SetHorizontalFit(FitMode mode)
 {
     m_horizontal = mode;
     Fit();
 }
 
-void ContentSizeFitter::SetVerticalFit(FitMode mode)
+void PreferredSizeFitter::SetVerticalFit(FitMode mode)
 {
     m_vertical = mode;
     Fit();
 }
 
-void ContentSizeFitter::Fit()
+void PreferredSizeFitter::Fit()
 {
     if (!Enabled()) return;
     const Text* text = GetNode().GetComponent<Text>();
@@ -38,11 +38,11 @@ namespace {
 void FitTree(Node& node)
 {
     for (std::size_t i = 0; i < node.ChildCount(); ++i) FitTree(*node.Child(i));
-    if (!node.ActiveInHierarchy()) return;
-    if (auto* fitter = node.GetComponent<ContentSizeFitter>()) fitter->Fit();
+    if (!node.IsActiveInTree()) return;
+    if (auto* fitter = node.GetComponent<PreferredSizeFitter>()) fitter->Fit();
 }
 }  // namespace
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(Node& root) { FitTree(root); }
+void RebuildLayoutNow(Node& root) { FitTree(root); }
 
 }  // namespace Platform::Widgets
