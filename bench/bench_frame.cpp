@@ -126,7 +126,10 @@ void BM_WidgetTreeOnly(benchmark::State& state)
     }
     const auto end = std::chrono::steady_clock::now();
     g_treeMs = std::chrono::duration<double, std::milli>(end - begin).count() / static_cast<double>(state.iterations());
+    std::size_t vertices = 0;
+    for (const auto& batch : list.Batches()) vertices += batch.vertices.size();
     state.counters["batches"] = static_cast<double>(list.Batches().size());
+    state.counters["quads"] = static_cast<double>(vertices / 4);
     state.counters["budget_ratio"] = g_treeMs / FrameBudgetMs;
 }
 BENCHMARK(BM_WidgetTreeOnly)->Unit(benchmark::kMillisecond);
