@@ -512,6 +512,10 @@ TEST_F(RequestTest, ArchivesOffFetchPicturesAndSheetsFromTheAssetServerAndCacheO
     }
     EXPECT_TRUE(Request::IsCacheFileValid(Request::CacheFilePath("img/a.png")));
     EXPECT_TRUE(Request::IsCacheFileValid(Request::CacheFilePath("sheet.png")));
+    // An absolute address is fetched as it is, without the asset server in front.
+    const auto absolute = server.Url("/res/sheet.png");
+    EXPECT_EQ(frames(absolute.c_str()).size(), 1u);
+    EXPECT_EQ(server.Requests(), 3);
 
     // A sheet download that is no picture: logged, no frames, nothing cached.
     Platform::ConsoleCapture capture;
