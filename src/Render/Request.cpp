@@ -732,7 +732,8 @@ template <class T>
 T ResultOrNotYet(const Platform::Task<T>& task, std::string_view url, T notYet) {
     if (task.IsDone())
         return task.Result();
-    LogLog::Error(fmt::format("{} must be downloaded first and is not waited for; the next load gets it", url));
+    LogLog::Error(fmt::format("{} must be downloaded first and is not waited for; the download goes on for a later load",
+                              url));
     return notYet;
 }
 
