@@ -3,6 +3,8 @@
 #include "Render/LogLog.h"
 
 #include <algorithm>
+#include <set>
+#include <unordered_set>
 #include <fmt/format.h>
 
 namespace Render::Models {
@@ -46,64 +48,78 @@ SceneRecord Game::FindSceneByUuid(std::string_view uuid) const
 
 SceneRecord Game::NextScene(const SceneRecord& scene, bool runFolder)
 {
-    std::vector<std::pair<std::string, bool>> visited;
-    const SceneRecord* next = Next(scene, runFolder, visited);
+    const SceneRecord* next = Next(scene, runFolder);
     return next ? *next : SceneRecord{};
 }
 
-const SceneRecord* Game::Next(const SceneRecord& scene, bool runFolder,
-                              std::vector<std::pair<std::string, bool>>& visited)
+// Each step of the walk either answers or moves on to another node, so it runs as a loop: a tree
+// nested thousands of folders deep needs no deeper stack than a flat one.
+const SceneRecord* Game::Next(const SceneRecord& start, bool runFolderAtStart)
 {
-    const bool enter = runFolder && scene.type == "folder";
-
     // The walk is deterministic: coming back to the same step means the parent chain loops.
-    std::pair<std::string, bool> step{scene.uuid.value_or(""), enter};
-    if (std::find(visited.begin(), visited.end(), step) != visited.end()) {
-        LogLog::Error(fmt::format("NextScene: the scene tree loops at scene {0}", step.first));
-        return nullptr;
-    }
-    visited.push_back(std::move(step));
+    std::set<std::pair<std::string, bool>> visited;
+    const SceneRecord* scene = &start;
+    bool runFolder = runFolderAtStart;
+    while (true) {
+        const bool enter = runFolder && scene->type == "folder";
+        if (!visited.emplace(scene->uuid.value_or(""), enter).second) {
+            LogLog::Error(fmt::format("NextScene: the scene tree loops at scene {0}", scene->uuid.value_or("")));
+            return nullptr;
+        }
 
-    // A branch of an "options" or "if" scene that ends, a plain scene as well as a folder,
-    // continues after the whole branching scene, not with the next branch.
-    if (!enter && IsNotBlank(scene.parent_uuid) && staticData.scenes) {
-        auto parent = std::find_if(staticData.scenes->begin(), staticData.scenes->end(),
-                                   [&](const SceneRecord& s) { return s.uuid == scene.parent_uuid; });
-        if (parent != staticData.scenes->end() && IsBranching(*parent))
-            return Next(*parent, true, visited);
-    }
-
-    const Structs::Game::Text& wantedParent = enter ? scene.uuid : scene.parent_uuid;
-    const int wantedSeq = enter ? 0 : scene.seq + 1;
-
-    if (staticData.scenes) {
-        for (const SceneRecord& candidate : *staticData.scenes) {
-            if (candidate.seq != wantedSeq || !SameParent(candidate.parent_uuid, wantedParent))
+        // A branch of an "options" or "if" scene that ends, a plain scene as well as a folder,
+        // continues after the whole branching scene, not with the next branch.
+        if (!enter && IsNotBlank(scene->parent_uuid) && staticData.scenes) {
+            auto parent = std::find_if(staticData.scenes->begin(), staticData.scenes->end(),
+                                       [&](const SceneRecord& s) { return s.uuid == scene->parent_uuid; });
+            if (parent != staticData.scenes->end() && IsBranching(*parent)) {
+                scene = &*parent;
+                runFolder = true;
                 continue;
-            if (!IsNotBlank(candidate.uuid))
-                break;
-            if (candidate.type == "folder") {
-                LogLog::Debug("NextScene Skip Folder");
-                return Next(candidate, true, visited);
             }
-            return &candidate;
+        }
+
+        const Structs::Game::Text wantedParent = enter ? scene->uuid : scene->parent_uuid;
+        const int wantedSeq = enter ? 0 : scene->seq + 1;
+
+        const SceneRecord* found = nullptr;
+        if (staticData.scenes) {
+            for (const SceneRecord& candidate : *staticData.scenes) {
+                if (candidate.seq != wantedSeq || !SameParent(candidate.parent_uuid, wantedParent))
+                    continue;
+                if (IsNotBlank(candidate.uuid))
+                    found = &candidate;
+                break;
+            }
+        }
+        if (found) {
+            if (found->type != "folder")
+                return found;
+            LogLog::Debug("NextScene Skip Folder");
+            scene = found;
+            runFolder = true;
+            continue;
+        }
+
+        if (!IsNotBlank(wantedParent)) {
+            LogLog::Debug("NextScene Not Found!");
+            return nullptr;
+        }
+        LogLog::Debug("not found next scene and not root yet, continue to find parent scene");
+        const SceneRecord* folder = FindScene(*wantedParent);
+        if (!folder || !IsNotBlank(folder->uuid)) {
+            LogLog::Debug("parent scene not found");
+            return nullptr;
+        }
+        const SceneRecord* grandparent = FindScene(folder->parent_uuid.value_or(""));
+        if (!grandparent || !IsNotBlank(grandparent->uuid) || !IsBranching(*grandparent)) {
+            scene = folder;
+            runFolder = false;
+        } else {
+            scene = grandparent;
+            runFolder = true;
         }
     }
-
-    if (!IsNotBlank(wantedParent)) {
-        LogLog::Debug("NextScene Not Found!");
-        return nullptr;
-    }
-    LogLog::Debug("not found next scene and not root yet, continue to find parent scene");
-    const SceneRecord* folder = FindScene(*wantedParent);
-    if (!folder || !IsNotBlank(folder->uuid)) {
-        LogLog::Debug("parent scene not found");
-        return nullptr;
-    }
-    const SceneRecord* grandparent = FindScene(folder->parent_uuid.value_or(""));
-    if (!grandparent || !IsNotBlank(grandparent->uuid) || !IsBranching(*grandparent))
-        return Next(*folder, false, visited);
-    return Next(*grandparent, true, visited);
 }
 
 const std::vector<std::string>& Game::Children(const std::string& uuid)
@@ -131,31 +147,53 @@ bool Game::CheckSceneInScene(const SceneRecord& top, const SceneRecord& scene)
 {
     if (!IsNotBlank(top.uuid) || !IsNotBlank(scene.uuid))
         return false;
-    std::vector<std::string> path;
-    return Below(*top.uuid, *scene.uuid, path);
+    return Below(*top.uuid, *scene.uuid);
 }
 
-bool Game::Below(const std::string& top, const std::string& scene, std::vector<std::string>& path)
+// A depth-first walk below `top` with its own stack, so a deep tree cannot exhaust the thread's.
+// Every node whose subtree is walked gets its answer cached, as the recursive form would.
+bool Game::Below(const std::string& top, const std::string& scene)
 {
-    const auto key = std::make_pair(top, scene);
-    if (auto cached = descendantCache.find(key); cached != descendantCache.end())
+    if (auto cached = descendantCache.find({top, scene}); cached != descendantCache.end())
         return cached->second;
-    if (std::find(path.begin(), path.end(), top) != path.end()) {
-        LogLog::Error(fmt::format("CheckSceneInScene: the scene tree loops at scene {0}", top));
-        return false;
-    }
-    path.push_back(top);
-    bool below = false;
-    const std::vector<std::string> children = Children(top);
-    for (const std::string& child : children) {
-        if (child == scene || (!Structs::Game::IsBlank(child) && Below(child, scene, path))) {
-            below = true;
-            break;
+    struct Frame {
+        std::string uuid;
+        const std::vector<std::string>* children;
+        size_t next = 0;
+    };
+    std::vector<Frame> path;
+    std::unordered_set<std::string> onPath;
+    path.push_back({top, &Children(top)});
+    onPath.insert(top);
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next == frame.children->size()) {
+            descendantCache[{frame.uuid, scene}] = false;
+            onPath.erase(frame.uuid);
+            path.pop_back();
+            continue;
+        }
+        const std::string& child = (*frame.children)[frame.next++];
+        bool below = child == scene;
+        if (!below && !Structs::Game::IsBlank(child)) {
+            if (auto cached = descendantCache.find({child, scene}); cached != descendantCache.end()) {
+                below = cached->second;
+            } else if (onPath.contains(child)) {
+                LogLog::Error(fmt::format("CheckSceneInScene: the scene tree loops at scene {0}", child));
+            } else {
+                const std::vector<std::string>* children = &Children(child);
+                path.push_back({child, children});
+                onPath.insert(child);
+                continue;
+            }
+        }
+        if (below) {
+            for (const Frame& open : path)
+                descendantCache[{open.uuid, scene}] = true;
+            return true;
         }
     }
-    path.pop_back();
-    descendantCache[key] = below;
-    return below;
+    return false;
 }
 
 SceneRecord Game::FindPluginByUuid(std::string_view id) const

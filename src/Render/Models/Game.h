@@ -42,10 +42,9 @@ public:
 
 private:
     [[nodiscard]] const SceneRecord* FindScene(std::string_view uuid) const;
-    [[nodiscard]] const SceneRecord* Next(const SceneRecord& scene, bool runFolder,
-                                          std::vector<std::pair<std::string, bool>>& visited);
+    [[nodiscard]] const SceneRecord* Next(const SceneRecord& start, bool runFolderAtStart);
     [[nodiscard]] const std::vector<std::string>& Children(const std::string& uuid);
-    [[nodiscard]] bool Below(const std::string& top, const std::string& scene, std::vector<std::string>& path);
+    [[nodiscard]] bool Below(const std::string& top, const std::string& scene);
 
     // For a node's uuid, the uuids of its children in `seq` order; filled on first use per node.
     std::unordered_map<std::string, std::vector<std::string>> sceneFolderDict;

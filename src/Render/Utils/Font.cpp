@@ -1,5 +1,6 @@
 #include "Render/Utils/Font.h"
 
+#include "Render/GenericUtils/FastEnum/FastEnum.h"
 #include "Render/Models/Game.h"
 
 #include <algorithm>
@@ -28,16 +29,11 @@ using Structs::Game::ToLowerAscii;
 // A locale by its exact name or by the lower-case form of its name.
 std::optional<ELocaleType> ParseLocale(std::string_view word)
 {
-    static const std::pair<std::string_view, ELocaleType> names[] = {
-        {"Default", ELocaleType::Default}, {"ZH_TW", ELocaleType::ZH_TW}, {"ZH_CN", ELocaleType::ZH_CN},
-        {"JA_JP", ELocaleType::JA_JP},     {"TH_TH", ELocaleType::TH_TH}, {"KO_KR", ELocaleType::KO_KR},
-        {"EN_US", ELocaleType::EN_US},
-    };
-    for (const auto& [name, locale] : names) {
-        if (word == name || word == ToLowerAscii(name))
-            return locale;
-    }
-    return std::nullopt;
+    using GenericUtils::FastEnum::EParseCase;
+    ELocaleType locale{};
+    if (!GenericUtils::FastEnum::FastEnum<ELocaleType>::TryParse(word, locale, EParseCase::Matched | EParseCase::Lower))
+        return std::nullopt;
+    return locale;
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include "Platform/Core/Console.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 using namespace Render::Models;
 using namespace Render::Structs;
@@ -125,6 +127,53 @@ TEST(GameNavigation, LoopsInTheTreeEndTheWalkWithAnErrorLine)
         errors += line.level == LogLevel::Error;
     EXPECT_EQ(errors, 3u);
     EXPECT_TRUE(capture.Contains("loops at scene"));
+}
+
+// Runs `work` on a thread with a small stack (256 KB), so that a walk whose stack grows with the
+// depth of the tree fails here instead of only on much deeper games.
+template <class Work> void OnSmallStack(Work work)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<Work*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST(GameNavigation, DeeplyNestedFoldersNeedNoDeepStack)
+{
+    constexpr int depth = 2000;
+    Root root;
+    root.scenes.emplace();
+    for (int level = 0; level < depth; ++level) {
+        SceneRecord folder = WithUuid(fmt::format("f{0}", level));
+        folder.type = "folder";
+        if (level > 0)
+            folder.parent_uuid = fmt::format("f{0}", level - 1);
+        root.scenes->push_back(folder);
+    }
+    SceneRecord leaf = WithUuid("leaf");
+    leaf.parent_uuid = fmt::format("f{0}", depth - 1);
+    root.scenes->push_back(leaf);
+    SceneRecord after = WithUuid("after");
+    after.seq = 1;
+    root.scenes->push_back(after);
+    Render::Models::Game game(root);
+
+    std::vector<std::string> order;
+    bool below = false;
+    OnSmallStack([&] {
+        order = StoryOrder(game);
+        below = game.CheckSceneInScene(WithUuid("f0"), leaf);
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"leaf", "after"}));
+    EXPECT_TRUE(below);
 }
 
 TEST(GameNavigation, CheckSceneInScene)

@@ -101,12 +101,17 @@ TEST(RecordJson, ListsAndMapsTellMissingFromEmpty)
 
 TEST(RecordJson, DefaultsApplyOnlyToMissingKeys)
 {
-    auto anims = ReadRecord<Element>(R"({"anims": [{"key": "idle"}, {"trackId": null, "isActive": false}]})");
-    ASSERT_TRUE(anims && anims->anims && anims->anims->size() == 2);
+    ConsoleCapture capture;
+    auto anims = ReadRecord<Element>(
+        R"({"anims": [{"key": "idle"}, {"trackId": null, "isActive": false}, {"trackId": "1", "isActive": null}]})");
+    ASSERT_TRUE(anims && anims->anims && anims->anims->size() == 3);
     EXPECT_EQ((*anims->anims)[0].trackId, "0");
     EXPECT_TRUE((*anims->anims)[0].isActive);
     EXPECT_EQ((*anims->anims)[1].trackId, std::nullopt);
     EXPECT_FALSE((*anims->anims)[1].isActive);
+    // A null flag is reported and leaves the flag empty, not at its default.
+    EXPECT_FALSE((*anims->anims)[2].isActive);
+    EXPECT_EQ(CountLevel(capture, LogLevel::Warning), 1u);
 
     auto none = ReadRecord<Root>(R"({"app": {"meta": {}}})");
     ASSERT_TRUE(none);
@@ -292,6 +297,10 @@ TEST(RecordJson, ReadingAParsedValueWritesRealsInTheGeneralForm)
     const Element fromText = RecordFromJson<Element>(Json("just text"));
     EXPECT_FALSE(fromText._cid.has_value());
     EXPECT_EQ(CountLevel(capture, LogLevel::Warning), 1u);
+    // A value made in code may hold bytes that are not UTF-8; the warning still gets written.
+    const Element fromBytes = RecordFromJson<Element>(Json(std::string("bad \xff text")));
+    EXPECT_FALSE(fromBytes._cid.has_value());
+    EXPECT_EQ(CountLevel(capture, LogLevel::Warning), 2u);
 }
 
 TEST(RecordJson, SchemaLimitsAsText)

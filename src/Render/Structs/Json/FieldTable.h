@@ -37,7 +37,9 @@ public:
     virtual ~Codec() = default;
     // What the field holds, for warnings ("a text", "an integer", "a list", ...).
     [[nodiscard]] virtual const char* Expected() const = 0;
-    // Sets the target from a scalar. False when the value does not convert: the target is unchanged.
+    // Sets the target from a scalar. False when the value does not convert: the target is unchanged,
+    // except that a null leaves a number or flag empty (0, false; so a defaulted flag such as a
+    // track's `isActive` does not keep its default), and is still reported.
     [[nodiscard]] virtual bool FromScalar(void* target, const Scalar& value) const = 0;
     [[nodiscard]] virtual bool TakesObject() const { return false; }
     [[nodiscard]] virtual bool TakesArray() const { return false; }

@@ -87,6 +87,9 @@ bool IntegerCodec::FromScalar(void* target, const Scalar& value) const
         return ToInt(value.real, number);
     case ScalarKind::String:
         return Game::TryParseInteger(value.text, number);
+    case ScalarKind::Null:
+        number = 0;
+        return false;
     default:
         return false;
     }
@@ -114,6 +117,9 @@ bool RealCodec::FromScalar(void* target, const Scalar& value) const
         if (!ParseReal(value.text, real))
             return false;
         break;
+    case ScalarKind::Null:
+        number = 0;
+        return false;
     default:
         return false;
     }
@@ -160,6 +166,7 @@ bool FlagCodec::FromScalar(void* target, const Scalar& value) const
         return true;
     }
     case ScalarKind::Null:
+        flag = false;
         return false;
     }
     return false;

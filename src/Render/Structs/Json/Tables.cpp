@@ -299,7 +299,8 @@ template <class T> T RecordFromJson(const Game::Json& value, std::string_view so
     T record{};
     if (!value.is_object()) {
         Platform::Console::Warning(
-            fmt::format("忽略錯誤: {0}: {1} is not an object", source, Game::Json(value).dump().substr(0, 60)));
+            fmt::format("忽略錯誤: {0}: {1} is not an object", source,
+                        value.dump(-1, ' ', false, Game::Json::error_handler_t::replace).substr(0, 60)));
         return record;
     }
     Json::Reader reader(Json::TableOf<T>(), &record, source);
