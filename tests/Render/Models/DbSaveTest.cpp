@@ -124,6 +124,18 @@ TEST_F(DbSaves, LoadsThatFindNothingChangeNothing)
     EXPECT_EQ(Db::Get("gold"), Json(10));
     EXPECT_EQ(Db::Get("achievements.done"), Json(0)); // keepAlive: untouched by a slot
     EXPECT_TRUE(Db::GetDao("sys", "game_log")->Get().empty());
+
+    // A damaged backlog in a row: its rows that are no objects are left out, so the save file that
+    // holds the loaded backlog still reads in the next run.
+    (void)Db::GetDao("sys", "save")->UpdateOrCreateOne(
+        {{"key", "7"}}, {{"key", "7"}, {"app", {{"game_log", Json::parse(R"([1, "x", [], {"content": "kept"}])")}}}});
+    ASSERT_TRUE(Db::Load("7").has_value());
+    ASSERT_TRUE(LocalDb::Save("sys"));
+    LocalDb::Singleton().Destroy();
+    const Json log = (*LocalDb::Get("sys"))["game_log"];
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]["content"], "kept");
+    EXPECT_TRUE(Db::GetSaveByKey("7").has_value());
 }
 
 TEST_F(DbInstall, TablesStartFromCopiedDefaultsAndKeepAliveFromTheGlobalRow)

@@ -139,10 +139,14 @@ void Db::LoadByApp(const Json& app, std::string_view key)
     if (app.is_object())
         if (auto db = app.find("db"); db != app.end() && db->is_object())
             saved = &*db;
+    // Only rows that are objects: the backlog is a table of the save file, which reads as damaged
+    // when a table holds anything else.
     Json savedLog = Json::array();
     if (app.is_object())
         if (auto log = app.find("game_log"); log != app.end() && log->is_array())
-            savedLog = *log;
+            for (const Json& row : *log)
+                if (row.is_object())
+                    savedLog.push_back(row);
 
     const bool restoreAll = key == globalSaveKey || key == "cg";
     Database::DatabasePtr current = LocalDb::Get("db");
