@@ -67,6 +67,8 @@ TEST_F(DbKeys, ShortFormsCompleteToFourParts)
         {"a..b", "a..b.1"},
         {"db.items./count", "db.items./count.1"},
         {"db.角色.體力 值", "db.角色.體力值.1"},
+        {"db.base.\xFFgo\xE6\x97ld", "db.base.gold.1"}, // bytes that are no character are dropped too
+        {"d\xC3" "b.ｘ٣.gold", "db.ｘ٣.gold.1"},
         {"", "db.base..1"},
     };
     for (const Case& c : cases)
