@@ -40,6 +40,11 @@ constexpr std::string_view TypedSchema = R"({
     "free": {"type": "string"},
     "flag": {"type": "boolean"},
     "untyped": {"type": " ", "default": 1},
+    "top": {"type": "integer", "minimum": 2147483647},
+    "bottom": {"type": "integer", "maximum": -2147483648},
+    "loose": {"type": "integer", "minimum": "abc", "maximum": 1.5},
+    "realTop": {"type": "float", "minimum": 9999999},
+    "realWide": {"type": "float", "minimum": "-1e9", "maximum": "x"},
     "crossed": {"type": "integer", "minimum": 10, "maximum": 5},
     "crossedReal": {"type": "float", "minimum": "10", "maximum": "5"}
   }}, "default": [{"id": 1, "gold": 1}]},
@@ -111,6 +116,10 @@ TEST_F(DbTypedWrites, ValuesAreLimitedRoundedAndCut)
     };
     const Case cases[] = {
         {"gold", "150", 100}, {"gold", -5, 0}, {"gold", 12.9, 12}, {"gold", "abc", 0}, {"gold", "x42y", 42},
+        {"top", 5, 2147483646}, {"top", "99999999999", 2147483647},      // a minimum of the largest is one less
+        {"bottom", 5, -2147483647}, {"bottom", "-99999999999", -2147483648}, // a maximum of the smallest is one more
+        {"loose", -5, -5}, {"loose", 7, 7},                                 // bounds that are no integers bound nothing
+        {"realTop", 0, 9999998.0}, {"realWide", -12345678, -9999999.0}, {"realWide", 12345678, 9999999.0},
         {"ratio", 1.005, 1.01}, {"ratio", "-2.675", -2.68}, {"ratio", "w=3.14159px", 3.14},
         {"down", 1.005, 1.0}, {"down", -1.239, -1.23},
         {"up", 1.21, 1.3}, {"up", -1.21, -1.3},
