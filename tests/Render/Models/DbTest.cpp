@@ -8,6 +8,7 @@
 #include "Render/Models/I18n.h"
 
 #include "Platform/Core/Console.h"
+#include "Platform/Core/Engine.h"
 
 #include <cmath>
 
@@ -301,4 +302,35 @@ TEST_F(DbGlobalSave, ACgReplayNeverBecomesTheSavedProgress)
     Advance(300);
     EXPECT_EQ(Db::GetSaveByKey("global")->at("app").at("db").at("base")[0]["gold"], 50);
     EXPECT_FALSE(Db::IsGlobalSavePending());
+}
+
+TEST_F(DbGlobalSave, WithoutAnInvokerTheRefreshGoesToTheQueueOfALivingEngineOnly)
+{
+    Db::SetMainThreadInvoker(nullptr);
+    Install(TypedSchema);
+    auto globalGold = [] {
+        const auto global = Db::GetSaveByKey("global");
+        return global ? global->at("app").at("db").at("base")[0]["gold"] : Json();
+    };
+
+    // The engine is gone when the timer fires: the refresh is dropped, never posted to its queue.
+    {
+        Platform::Engine gone;
+        (void)Db::Set("gold", 1);
+    }
+    Advance(300);
+    EXPECT_TRUE(globalGold().is_null());
+
+    // Pending when its engine goes: the next engine's write starts it again on its own queue.
+    {
+        Platform::Engine gone;
+        (void)Db::Set("gold", 2);
+        Advance(100);
+    }
+    Platform::Engine engine;
+    (void)Db::Set("gold", 3);
+    Advance(300);
+    EXPECT_TRUE(globalGold().is_null()); // waits in the queue for the frame
+    engine.RunFrame();
+    EXPECT_EQ(globalGold(), Json(3));
 }
