@@ -195,6 +195,8 @@ TEST_F(DbCg, TheGalleryFollowsEntriesByUuidAndUnlocksWithTheCurrentState)
     EXPECT_EQ(Db::GetCGByUUID("b")->at("app").at("db").at("base")[0]["gold"], 42);
     EXPECT_EQ(Db::GetCGByUUID("b")->at("app").at("db").at("achievements").size(), 1u);
     EXPECT_FALSE(Db::GetCGByUUID("a")->contains("app"));
+    const auto unlocked = Keys(*Db::GetCGByUUID("b"));
+    EXPECT_EQ(std::vector<std::string>(unlocked.end() - 2, unlocked.end()), (std::vector<std::string> {"app", "unlock"}));
 
     // Reordered, one entry gone, one new: flags and replay states follow the uuid.
     auto second = Game("{}", R"([{"uuid":"d"},{"uuid":"b","name":"B2"},{"uuid":"a"}])");
