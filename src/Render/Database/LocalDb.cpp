@@ -281,6 +281,8 @@ StoreResult LocalDb::Delete(const std::string& name)
     StoreResult removed = m_files->Remove(FilePath(name));
     if (!removed)
         LogLog::Error(fmt::format("LocalDb: cannot delete {}: {}", FilePath(name).string(), removed.error));
+    else
+        m_notReplaced.erase(FilePath(name).string()); // deleted on purpose: nothing is left to keep
     return removed;
 }
 

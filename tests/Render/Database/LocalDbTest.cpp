@@ -353,6 +353,18 @@ TEST_F(LocalDbTest, AFileThatCouldNotBeReadOrKeptIsNotReplaced)
         EXPECT_EQ(ReadBytes(SaveFile()), c.content) << c.what;
         (void)LocalDb::SetFileStore(nullptr);
     }
+    // Deleting the file on purpose (clear all data) ends its protection.
+    LocalDb::Reset();
+    LocalDb::Init("game");
+    (void)LocalDb::SetFileStore(std::make_shared<FailingReads>(0));
+    EXPECT_TRUE(LocalDb::Get("sys")->empty());
+    (void)LocalDb::SetFileStore(nullptr);
+    const std::string kept = ReadBytes(SaveFile());
+    ASSERT_TRUE(LocalDb::Singleton().Delete("sys"));
+    PutSaveRow("4");
+    ASSERT_TRUE(LocalDb::Save("sys"));
+    WriteBytes(SaveFile(), kept);
+
     // Once the damaged file reads again and its copy is made, saving goes on.
     LocalDb::Singleton().Destroy();
     EXPECT_TRUE(LocalDb::Get("sys")->empty());
