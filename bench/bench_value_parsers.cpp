@@ -4,10 +4,11 @@
 #include "Render/Utils/Int32.h"
 #include "Render/Utils/Number.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -77,30 +78,17 @@ BENCHMARK(BM_Int32RepeatLimits);
 BENCHMARK(BM_StrtodColors);
 BENCHMARK(BM_ColorToRGBAObj);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
     auto ratio = [&](const char* name, const char* baseline) {
-        auto a = reporter.times.find(name), b = reporter.times.find(baseline);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0)
-            return;
-        std::printf("%-26s %6.2f x %s\n", name, a->second / b->second, baseline);
+        if (auto value = reporter.Ratio(name, baseline))
+            std::printf("%-26s %6.2f x %s\n", name, *value, baseline);
     };
     std::printf("\nTime per text against strtod on the same texts:\n");
     for (const char* name : {"BM_NumberFromString", "BM_NumberFromLimitString", "BM_LongFromString",
@@ -108,6 +96,5 @@ int main(int argc, char** argv)
         ratio(name, "BM_StrtodNumbers");
     ratio("BM_Int32RepeatLimits", "BM_StrtodRepeats");
     ratio("BM_ColorToRGBAObj", "BM_StrtodColors");
-    benchmark::Shutdown();
     return 0;
 }

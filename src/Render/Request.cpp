@@ -138,8 +138,9 @@ SpritePtr WholeTexture(Platform::Image::ConstBitmapPtr texture) {
 
 Platform::Image::ConstBitmapPtr BlankTexture() { return Platform::Image::MakeBitmap(1, 1); }
 
-// The texture of a picture asset, or null (with an error line when it does not decode).
-Platform::Image::ConstBitmapPtr TextureFromArchive(std::string_view url) {
+// The texture of a picture asset, or null: when the archive or the asset is missing, and when it
+// does not decode (then with an error line, and `undecodable` set when given).
+Platform::Image::ConstBitmapPtr TextureFromArchive(std::string_view url, bool* undecodable = nullptr) {
     auto archive = Request::GetAssetBundleByUrl(url);
     if (!archive)
         return nullptr;
@@ -148,9 +149,43 @@ Platform::Image::ConstBitmapPtr TextureFromArchive(std::string_view url) {
     if (!picture)
         return nullptr;
     const auto& decoded = picture->Decoded();
-    if (!decoded.bitmap)
+    if (!decoded.bitmap) {
         LogLog::Error(fmt::format("Picture {} does not decode: {}", name, decoded.error));
+        if (undecodable)
+            *undecodable = true;
+    }
     return decoded.bitmap;
+}
+
+// The picture asset of a URL: none when missing, the placeholder when it does not decode.
+SpritePtr SpriteFromArchive(std::string_view url) {
+    bool undecodable = false;
+    auto texture = TextureFromArchive(url, &undecodable);
+    if (texture)
+        return WholeTexture(std::move(texture));
+    return undecodable ? Request::GetEmptySprite() : nullptr;
+}
+
+// A picture given inline as Base64, or null when the text is no Base64 picture.
+SpritePtr SpriteFromBase64Url(std::string_view url) {
+    if (!Utils::Is::IsBase64String(url, false))
+        return nullptr;
+    auto bytes = Request::DecodeBase64(url);
+    if (!bytes)
+        return nullptr;
+    std::string error;
+    return Request::SpriteFromBytes(*bytes, error);
+}
+
+// The picture of a valid cache file, or null (a cache file that does not decode counts as missing).
+SpritePtr SpriteFromCache(const std::filesystem::path& cache) {
+    if (!Request::IsCacheFileValid(cache))
+        return nullptr;
+    auto bytes = ReadFileBytes(cache);
+    if (!bytes)
+        return nullptr;
+    std::string error;
+    return Request::SpriteFromBytes(*bytes, error);
 }
 
 // --- downloads ---
@@ -194,7 +229,9 @@ void DownloadSprite(std::string_view url, std::function<void(SpritePtr, bool)> d
 
 // A cached or downloaded audio file by its container: MP3 streamed from the file, WAV and OGG
 // decoded, no container read as raw PCM. A container that fails is an error line and no clip.
-Request::AudioClipPtr ClipFromFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+// An MP3 that cannot be streamed from its file (a cache file that could not be written) is streamed
+// from the bytes in memory instead.
+Request::AudioClipPtr ClipFromFile(const std::filesystem::path& path, std::vector<uint8_t> bytes) {
     using Platform::Audio::AudioContainer;
     Platform::Audio::ClipResult result;
     switch (Platform::Audio::DetectContainer(bytes)) {
@@ -202,8 +239,13 @@ Request::AudioClipPtr ClipFromFile(const std::filesystem::path& path, const std:
         return Request::ConvertBytesToClip(path.string(), bytes);
     case AudioContainer::Mp3:
         result = Platform::Audio::StreamMp3File(path);
-        if (!result.clip)
+        if (!result.clip) {
+            auto fromMemory = Platform::Audio::StreamMp3Bytes(
+                path.string(), std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+            if (fromMemory.clip)
+                return fromMemory.clip;
             LogLog::Error("loadMp3AsAudioClip fail:" + result.error);
+        }
         return result.clip;
     case AudioContainer::Wav:
         result = Platform::Audio::DecodeWav(path.string(), bytes);
@@ -385,29 +427,18 @@ void Request::LoadSpriteCallback(std::string_view url, std::function<void(Sprite
             callback(GetEmptySprite());
         return;
     }
-    if (Utils::Is::IsBase64String(url, false)) {
-        if (auto bytes = DecodeBase64(url)) {
-            std::string error;
-            if (auto sprite = SpriteFromBytes(*bytes, error)) {
-                if (callback)
-                    callback(std::move(sprite));
-                return;
-            }
-        }
-        // Not a picture after all: the text is tried as a URL.
+    // Base64 text that is no picture after all is tried as a URL.
+    if (auto sprite = SpriteFromBase64Url(url)) {
+        if (callback)
+            callback(std::move(sprite));
+        return;
     }
     if (IsWebAddress(url) || !useBundle) {
         auto cache = CacheFilePath(url);
-        if (IsCacheFileValid(cache)) {
-            if (auto bytes = ReadFileBytes(cache)) {
-                std::string error;
-                if (auto sprite = SpriteFromBytes(*bytes, error)) {
-                    if (callback)
-                        callback(std::move(sprite));
-                    return;
-                }
-            }
-            // A cache file that does not decode counts as missing.
+        if (auto sprite = SpriteFromCache(cache)) {
+            if (callback)
+                callback(std::move(sprite));
+            return;
         }
         if (HasTemplateMarks(url)) {
             if (callback)
@@ -422,20 +453,8 @@ void Request::LoadSpriteCallback(std::string_view url, std::function<void(Sprite
         });
         return;
     }
-    if (!callback)
-        return;
-    auto archive = GetAssetBundleByUrl(url);
-    if (!archive)
-        return callback(nullptr);
-    auto picture = archive->LoadPicture(AssetName(url));
-    if (!picture)
-        return callback(nullptr);
-    const auto& decoded = picture->Decoded();
-    if (!decoded.bitmap) {
-        LogLog::Error(fmt::format("Picture {} does not decode: {}", AssetName(url), decoded.error));
-        return callback(GetEmptySprite());
-    }
-    callback(WholeTexture(decoded.bitmap));
+    if (callback)
+        callback(SpriteFromArchive(url));
 }
 
 namespace {
@@ -451,18 +470,19 @@ std::vector<SpritePtr> CutFrames(const Platform::Image::ConstBitmapPtr& texture,
     std::vector<SpritePtr> frames;
     for (const auto& [name, frame] : *sheet.frames) {
         const auto& f = frame.frame;
-        int x = f.x, y = height - f.y - f.h, w = f.w, h = f.h;
-        int left = std::clamp(x, 0, width), bottom = std::clamp(y, 0, height);
-        int right = std::clamp(x + w, left, width), top = std::clamp(y + h, bottom, height);
+        // In 64 bits: frame values come from game data and may be anything an int holds.
+        int64_t x = f.x, y = int64_t(height) - f.y - f.h, w = f.w, h = f.h;
+        int64_t left = std::clamp<int64_t>(x, 0, width), bottom = std::clamp<int64_t>(y, 0, height);
+        int64_t right = std::clamp<int64_t>(x + w, left, width), top = std::clamp<int64_t>(y + h, bottom, height);
         if (left != x || bottom != y || right - left != w || top - bottom != h)
             LogLog::Error(fmt::format("Sheet {} frame \"{}\" ({}, {}, {}, {}) lies outside the {} x {} texture; clamped",
                                       url, name, f.x, f.y, f.w, f.h, width, height));
         auto sprite = std::make_shared<Sprite>();
         sprite->texture = texture;
-        sprite->x = left;
-        sprite->y = bottom;
-        sprite->width = right - left;
-        sprite->height = top - bottom;
+        sprite->x = int(left);
+        sprite->y = int(bottom);
+        sprite->width = int(right - left);
+        sprite->height = int(top - bottom);
         frames.push_back(std::move(sprite));
     }
     return frames;
@@ -515,10 +535,14 @@ void Request::LoadAnimationSpritesheetCallback(std::string_view url, const Struc
             callback({});
             return;
         }
-        WriteCacheNow(cache, response.body);
+        // Only a picture is cached: anything else would be read back as a broken cache file.
         auto decoded = Platform::Image::Decode(response.body);
-        if (!decoded.bitmap)
+        if (!decoded.bitmap) {
             LogLog::Error(fmt::format("Load from remote failed : {}", decoded.error + ", URL:" + address));
+            callback({});
+            return;
+        }
+        WriteCacheNow(cache, response.body);
         finish(decoded.bitmap);
     });
 }
@@ -539,7 +563,7 @@ void Request::LoadAudioCallback(std::string_view url, std::function<void(AudioCl
     auto cache = CacheFilePath(url);
     if (IsCacheFileValid(cache))
         if (auto bytes = ReadFileBytes(cache))
-            return callback(ClipFromFile(cache, *bytes));
+            return callback(ClipFromFile(cache, std::move(*bytes)));
     if (HasTemplateMarks(url))
         return callback(nullptr);
     std::string address = RemoteAddress(url);
@@ -550,7 +574,7 @@ void Request::LoadAudioCallback(std::string_view url, std::function<void(AudioCl
             return;
         }
         WriteCacheNow(cache, response.body);
-        callback(ClipFromFile(cache, response.body));
+        callback(ClipFromFile(cache, std::move(response.body)));
     });
 }
 
@@ -599,6 +623,7 @@ std::shared_ptr<SkeletonFiles> LoadSpineFromAssetBundle(std::string_view url) {
     if (!archive)
         return nullptr;
     auto files = std::make_shared<SkeletonFiles>();
+    files->material = Request::spineDefaultMaterial;
     bool atlas = false;
     for (const auto& file : *found->upload.meta.files) {
         if (!file.path || IsBlank(*file.path))
@@ -670,14 +695,60 @@ Platform::Task<Request::AudioClipPtr> Request::LoadAudioAsync(std::string_view u
 }
 
 Platform::Task<SpritePtr> Request::LoadSpriteAsync(std::string_view url) {
-    return FromCallback<SpritePtr>([&](auto done) { LoadSpriteCallback(url, std::move(done)); });
+    if (IsBlank(url))
+        return Finished(GetEmptySprite());
+    if (auto sprite = SpriteFromBase64Url(url))
+        return Finished(std::move(sprite));
+    if (useBundle)
+        return LoadSpriteFromAssetBundleAsync(url);
+    auto cache = CacheFilePath(url);
+    if (auto sprite = SpriteFromCache(cache))
+        return Finished(std::move(sprite));
+    if (HasTemplateMarks(url))
+        return Finished(GetEmptySprite());
+    return FromCallback<SpritePtr>([&](auto done) {
+        DownloadSprite(url, [done = std::move(done), cache](SpritePtr sprite, bool succeeded) mutable {
+            if (succeeded)
+                SaveSpriteToFileAsync(cache, sprite);
+            done(std::move(sprite));
+        });
+    });
+}
+
+Platform::Task<SpritePtr> Request::LoadSpriteFromRemoteAsync(std::string_view url) {
+    return FromCallback<SpritePtr>([&](auto done) { LoadSpriteFromRemoteCallback(url, std::move(done)); });
 }
 
 Platform::Task<SpritePtr> Request::LoadSpriteFromAssetBundleAsync(std::string_view url) {
     if (IsBlank(url))
         return Finished(GetEmptySprite());
-    auto texture = TextureFromArchive(url);
-    return Finished(texture ? WholeTexture(texture) : SpritePtr());
+    return Finished(SpriteFromArchive(url));
+}
+
+namespace {
+
+// The result of a finished task; for one that still downloads, `notYet` and an error line.
+template <class T>
+T ResultOrNotYet(const Platform::Task<T>& task, std::string_view url, T notYet) {
+    if (task.IsDone())
+        return task.Result();
+    LogLog::Error(fmt::format("{} must be downloaded first and is not waited for; the download goes on for a later load",
+                              url));
+    return notYet;
+}
+
+} // namespace
+
+SpritePtr Request::LoadSprite(std::string_view url) {
+    return ResultOrNotYet(LoadSpriteAsync(url), url, GetEmptySprite());
+}
+
+std::vector<SpritePtr> Request::LoadAnimation(std::string_view url, const Structs::Game::Animation& sheet) {
+    return ResultOrNotYet(LoadAnimationSpritesheetAsync(url, sheet), url, std::vector<SpritePtr>());
+}
+
+Request::AudioClipPtr Request::LoadAudio(std::string_view url) {
+    return ResultOrNotYet(LoadAudioAsync(url), url, AudioClipPtr());
 }
 
 Platform::Task<SpritePtr> Request::LoadSpriteFromBase64Async(std::string_view data) {

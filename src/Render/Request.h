@@ -47,12 +47,20 @@ struct Sprite {
 };
 using SpritePtr = std::shared_ptr<const Sprite>;
 
+// The material skeleton atlases are drawn with, by the name the skeleton runtime knows it under.
+// The director sets the default one once (Request::spineDefaultMaterial); the runtime draws with it.
+struct SkeletonMaterial {
+    std::string name;
+};
+using SkeletonMaterialPtr = std::shared_ptr<const SkeletonMaterial>;
+
 // What skeleton data is built from: the skeleton file (JSON text, or binary data named "... .skel"),
-// the atlas text and the atlas pages, at `scale`.
+// the atlas text, the atlas pages and the material they are drawn with, at `scale`.
 struct SkeletonFiles {
     std::shared_ptr<Platform::Archive::TextAsset> skeleton;
     std::string atlasText;
     std::vector<Platform::Image::ConstBitmapPtr> textures;
+    SkeletonMaterialPtr material; // Request::spineDefaultMaterial when the files were read (none if unset)
     float scale = 0.01f;
 };
 
@@ -61,11 +69,16 @@ public:
     using AudioClipPtr = std::shared_ptr<Platform::Audio::AudioClip>;
     using ErrorCallback = std::function<void(const std::string& error)>;
 
+    // Default material of skeleton atlases; none until the director sets it.
+    static inline SkeletonMaterialPtr spineDefaultMaterial;
+
     // --- Archive state (filled by the start routine) ---
     static inline std::map<std::string, std::shared_ptr<Platform::Archive::Archive>> assetBundles;
     // The archive-list entries of the loaded further archives, by key, in loading order.
     static inline Structs::Game::OrderedMap<Structs::Game::Build::BuildAbListObj> assetBundlesConfig;
     static inline bool useBundle = false;
+    // The development asset server that relative URLs are fetched from with archives off (a
+    // setting; a server on this machine, port 9500, unless changed).
     static inline std::string resourceBaseUrl = "http://127.0.0.1:9500/";
     static inline const std::string assetBundlePath = "Assets/AssetBundleResources";
     static inline int expireDay = 7;
@@ -102,13 +115,23 @@ public:
              const std::function<void(std::optional<Platform::Text::FontLibrary::Resource>)>& callback = {});
     // One fully transparent pixel, made once and shared; callers must not change it.
     [[nodiscard]] static SpritePtr GetEmptySprite();
+    // No video clip and no skeleton data: both none.
+    [[nodiscard]] static std::shared_ptr<Platform::Archive::VideoClipAsset> GetEmptyVideo() { return nullptr; }
+    [[nodiscard]] static std::shared_ptr<SkeletonFiles> GetEmptySkeletonDataAsset() { return nullptr; }
 
     // Task forms: finished at once unless they download (then on the main thread, later).
     [[nodiscard]] static Platform::Task<std::vector<SpritePtr>>
     LoadAnimationSpritesheetAsync(std::string_view url, const Structs::Game::Animation& sheet);
     [[nodiscard]] static Platform::Task<AudioClipPtr> LoadAudioAsync(std::string_view url);
+    // Blank URL: the placeholder. Base64 data: decoded (on failure the load goes on as a URL).
+    // Archives in use: the archive's picture asset of the URL, whatever the URL. Otherwise a valid
+    // cache file, else a download (never for a URL holding "$", "{" or "}": the placeholder) whose
+    // picture is cached once it succeeded.
     [[nodiscard]] static Platform::Task<SpritePtr> LoadSpriteAsync(std::string_view url);
-    // The archive's picture asset (blank URL: the placeholder; missing: none).
+    // A download of the picture (see LoadSpriteFromRemoteCallback).
+    [[nodiscard]] static Platform::Task<SpritePtr> LoadSpriteFromRemoteAsync(std::string_view url);
+    // The archive's picture asset (blank URL: the placeholder; missing: none; undecodable: the
+    // placeholder and an error line).
     [[nodiscard]] static Platform::Task<SpritePtr> LoadSpriteFromAssetBundleAsync(std::string_view url);
     // Standard Base64 / a file's bytes decoded (blank: the placeholder; undecodable: the
     // placeholder and an error line).
@@ -117,6 +140,14 @@ public:
     [[nodiscard]] static Platform::Task<std::shared_ptr<SkeletonFiles>> LoadSpineFromAssetBundleAsync(std::string_view url);
     [[nodiscard]] static Platform::Task<std::shared_ptr<Platform::Archive::VideoClipAsset>>
     LoadVideoFromAssetBundleAsync(std::string_view url);
+
+    // Waiting forms: the result of the matching task (LoadSpriteAsync, LoadAnimationSpritesheetAsync,
+    // LoadAudioAsync). They never block the main thread: a load that has to download is not waited
+    // for; it gives what a failed load gives (the placeholder, no frames, no clip) with an error
+    // line, while the download runs on and fills the cache for the next load.
+    [[nodiscard]] static SpritePtr LoadSprite(std::string_view url);
+    [[nodiscard]] static std::vector<SpritePtr> LoadAnimation(std::string_view url, const Structs::Game::Animation& sheet);
+    [[nodiscard]] static AudioClipPtr LoadAudio(std::string_view url);
 
     // --- Building blocks ---
     // The archive of a URL: "main", unless a loaded further archive lists an extension the URL ends

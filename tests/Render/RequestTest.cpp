@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using Platform::Archive::Archive;
 using Render::Request;
 using Render::SpritePtr;
@@ -455,4 +457,204 @@ TEST_F(RequestTest, TaskFormsFinishAtOnceFromArchivesAndLaterAfterADownload) {
     ASSERT_TRUE(m_queue.RunUntil([&] { return audio.IsDone(); }));
     ASSERT_TRUE(audio.Result());
     EXPECT_EQ(audio.Result()->Frequency(), 22050);
+}
+
+namespace {
+
+// Loads through a callback form and runs the main queue until the callback came.
+template <class T, class Load>
+T Await(FakeServers::MainQueue& queue, Load load) {
+    T result{};
+    bool done = false;
+    load([&](T loaded) {
+        result = std::move(loaded);
+        done = true;
+    });
+    EXPECT_TRUE(queue.RunUntil([&] { return done; }));
+    Request::WaitForFileWrites();
+    return result;
+}
+
+} // namespace
+
+TEST_F(RequestTest, ArchivesOffFetchPicturesAndSheetsFromTheAssetServerAndCacheOnlyPictures) {
+    FakeServers::Server server;
+    server.Routes().Get(R"(/res/(.*))", [](const httplib::Request& request, httplib::Response& response) {
+        const std::string name = request.matches[1];
+        if (name == "img/a.png" || name == "sheet.png")
+            response.set_content(Text(Png(100, 100)), "image/png");
+        else if (name == "page.png")
+            response.set_content("<html>maintenance</html>", "text/html");
+        else
+            response.status = 404;
+    });
+    server.Start();
+    Request::resourceBaseUrl = server.Url("/res/");
+    auto sheet = Sheet({{"first", {0, 0, 10, 20}}});
+    auto picture = [&](const char* url) {
+        return Await<SpritePtr>(m_queue, [&](auto done) { Request::LoadSpriteCallback(url, done); });
+    };
+    auto frames = [&](const char* url) {
+        return Await<std::vector<SpritePtr>>(
+            m_queue, [&](auto done) { Request::LoadAnimationSpritesheetCallback(url, sheet, done); });
+    };
+
+    // A relative URL goes to the asset server, then comes from the cache without a request.
+    for (int load = 0; load < 2; ++load) {
+        auto sprite = picture("img/a.png");
+        ASSERT_TRUE(sprite);
+        EXPECT_EQ(sprite->width, 100);
+        auto cut = frames("sheet.png");
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ((std::vector<int>{cut[0]->x, cut[0]->y, cut[0]->width, cut[0]->height}),
+                  (std::vector<int>{0, 80, 10, 20}));
+        EXPECT_EQ(server.Requests(), 2) << "load " << load;
+    }
+    EXPECT_TRUE(Request::IsCacheFileValid(Request::CacheFilePath("img/a.png")));
+    EXPECT_TRUE(Request::IsCacheFileValid(Request::CacheFilePath("sheet.png")));
+    // An absolute address is fetched as it is, without the asset server in front.
+    const auto absolute = server.Url("/res/sheet.png");
+    EXPECT_EQ(frames(absolute.c_str()).size(), 1u);
+    EXPECT_EQ(server.Requests(), 3);
+
+    // A sheet download that is no picture: logged, no frames, nothing cached.
+    Platform::ConsoleCapture capture;
+    EXPECT_TRUE(frames("page.png").empty());
+    EXPECT_TRUE(capture.Contains("Load from remote failed : "));
+    EXPECT_FALSE(std::filesystem::exists(Request::CacheFilePath("page.png")));
+    EXPECT_EQ(capture.Count("clamped"), 0u);
+}
+
+TEST_F(RequestTest, LoadSpriteAsyncTakesArchiveAssetsForAnyUrlAndCachesOnlySuccessfulDownloads) {
+    FakeServers::Server server;
+    server.Routes().Get("/res/a.png", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(Text(Png(6, 7)), "image/png");
+    });
+    server.Start();
+    Request::resourceBaseUrl = server.Url("/res/");
+
+    // Archives off: a download below the asset server, cached once it succeeded.
+    auto task = Request::LoadSpriteAsync("a.png");
+    ASSERT_FALSE(task.IsDone());
+    ASSERT_TRUE(m_queue.RunUntil([&] { return task.IsDone(); }));
+    Request::WaitForFileWrites();
+    ASSERT_TRUE(task.Result());
+    EXPECT_EQ(task.Result()->height, 7);
+    auto cached = Request::LoadSpriteAsync("a.png");
+    ASSERT_TRUE(cached.IsDone());
+    EXPECT_EQ(cached.Result()->width, 6);
+    EXPECT_EQ(server.Requests(), 1);
+
+    auto failed = Request::LoadSpriteAsync("missing.png");
+    ASSERT_TRUE(m_queue.RunUntil([&] { return failed.IsDone(); }));
+    Request::WaitForFileWrites();
+    EXPECT_EQ(failed.Result(), Request::GetEmptySprite());
+    EXPECT_FALSE(std::filesystem::exists(Request::CacheFilePath("missing.png")));
+    EXPECT_EQ(Request::LoadSpriteAsync("img/${x}.png").Result(), Request::GetEmptySprite());
+    EXPECT_EQ(Request::LoadSpriteAsync("").Result(), Request::GetEmptySprite());
+    EXPECT_EQ(server.Requests(), 2);
+
+    // Archives in use: the archive's asset for every URL, web addresses included, at once.
+    UseArchive({{"img/b.png", Png(2, 3)}, {"img/broken.png", TestFiles::Bytes("broken")}});
+    auto fromArchive = Request::LoadSpriteAsync("/img/b.png");
+    ASSERT_TRUE(fromArchive.IsDone());
+    EXPECT_EQ(fromArchive.Result()->height, 3);
+    auto web = Request::LoadSpriteAsync(server.Url("/res/a.png"));
+    ASSERT_TRUE(web.IsDone());
+    EXPECT_FALSE(web.Result());
+    EXPECT_EQ(server.Requests(), 2);
+    Platform::ConsoleCapture capture;
+    EXPECT_EQ(Request::LoadSpriteAsync("img/broken.png").Result(), Request::GetEmptySprite());
+    EXPECT_EQ(Request::LoadSpriteFromAssetBundleAsync("img/broken.png").Result(), Request::GetEmptySprite());
+    EXPECT_TRUE(capture.Contains("img/broken.png does not decode"));
+}
+
+TEST_F(RequestTest, WaitingFormsGiveTheResultAtOnceAndNeverBlockOnADownload) {
+    UseArchive({{"img/a.png", Png(4, 2)}, {"audio/a.wav", TestFiles::Media("tone.wav")}});
+    ASSERT_TRUE(Request::LoadSprite("img/a.png"));
+    EXPECT_EQ(Request::LoadSprite("img/a.png")->width, 4);
+    EXPECT_EQ(Request::LoadAnimation("img/a.png", {}).size(), 1u);
+    ASSERT_TRUE(Request::LoadAudio("audio/a.wav"));
+    EXPECT_EQ(Request::LoadAudio("audio/a.wav")->Frequency(), 22050);
+
+    FakeServers::Server server;
+    server.Routes().Get("/res/a.wav", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(Text(TestFiles::Media("tone.wav")), "audio/wav");
+    });
+    server.Start();
+    Request::useBundle = false;
+    Request::resourceBaseUrl = server.Url("/res/");
+    Platform::ConsoleCapture capture;
+    EXPECT_FALSE(Request::LoadAudio("a.wav"));
+    EXPECT_TRUE(capture.Contains("a.wav must be downloaded first"));
+    // The download goes on and fills the cache: the next waiting load has the clip.
+    ASSERT_TRUE(m_queue.RunUntil([&] { return Request::IsCacheFileValid(Request::CacheFilePath("a.wav")); }));
+    m_queue.RunPending();
+    auto clip = Request::LoadAudio("a.wav");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->Frequency(), 22050);
+    EXPECT_EQ(server.Requests(), 1);
+}
+
+TEST_F(RequestTest, SkeletonFilesCarryTheDefaultMaterial) {
+    UseArchive({{"spine/a.png", Png(2, 2)},
+                {"spine/a.txt", TestFiles::Bytes("a.png\nsize: 2,2\n")},
+                {"spine/a.json", TestFiles::Bytes("{}")}});
+    Render::Models::Game::staticData.appMaterials = std::vector<Game::AppMaterial>{
+        Material("spine/a", {"/spine/a.png", "/spine/a.txt", "/spine/a.json"})};
+    auto load = [] {
+        std::shared_ptr<Render::SkeletonFiles> files;
+        Request::LoadSpineCallback("spine/a", [&](auto loaded) { files = loaded; });
+        return files;
+    };
+    auto unset = load();
+    ASSERT_TRUE(unset);
+    EXPECT_FALSE(unset->material);
+    EXPECT_EQ(unset->skeleton->Name(), Root + "spine/a.json");
+
+    Request::spineDefaultMaterial = std::make_shared<Render::SkeletonMaterial>(Render::SkeletonMaterial{"skeleton-ui"});
+    auto files = load();
+    Request::spineDefaultMaterial = nullptr;
+    ASSERT_TRUE(files && files->material);
+    EXPECT_EQ(files->material->name, "skeleton-ui");
+    EXPECT_FALSE(Request::GetEmptySkeletonDataAsset());
+    EXPECT_FALSE(Request::GetEmptyVideo());
+}
+
+TEST_F(RequestTest, SheetFramesWithExtremeValuesAreClampedWithoutOverflow) {
+    UseArchive({{"sheet.png", Png(10, 10)}});
+    const int big = std::numeric_limits<int>::max();
+    const int small = std::numeric_limits<int>::min();
+    auto sheet = Sheet({{"far", {big, big, big, big}}, {"below", {small, small, big, big}}, {"negative", {5, 5, -3, -3}}});
+    Platform::ConsoleCapture capture;
+    std::vector<SpritePtr> frames;
+    Request::LoadAnimationSpritesheetCallback("sheet.png", sheet, [&](std::vector<SpritePtr> cut) { frames = cut; });
+    ASSERT_EQ(frames.size(), 3u);
+    for (const auto& frame : frames) {
+        EXPECT_GE(frame->x, 0);
+        EXPECT_GE(frame->y, 0);
+        EXPECT_LE(frame->x + frame->width, 10);
+        EXPECT_LE(frame->y + frame->height, 10);
+        EXPECT_GE(frame->width, 0);
+        EXPECT_GE(frame->height, 0);
+    }
+    EXPECT_EQ(capture.Count("clamped"), 3u);
+}
+
+TEST_F(RequestTest, DownloadedMp3PlaysEvenWhenTheCacheCannotBeWritten) {
+    FakeServers::Server server;
+    server.Routes().Get("/res/b.mp3", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(Text(TestFiles::Media("tone.mp3")), "audio/mpeg");
+    });
+    server.Start();
+    Request::resourceBaseUrl = server.Url("/res/");
+    TestFiles::WriteFile(m_dir / "file", "a file where the cache folder should be");
+    Request::SetCacheFolder(m_dir / "file" / "cache");
+    Platform::ConsoleCapture capture;
+    auto clip = Await<Request::AudioClipPtr>(m_queue, [](auto done) { Request::LoadAudioCallback("b.mp3", done); });
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->Kind(), Platform::Audio::ClipKind::Streamed);
+    EXPECT_GT(clip->LengthFrames(), 0);
+    EXPECT_TRUE(capture.Contains("cannot write")); // the cache write failed, and said so
+    EXPECT_FALSE(capture.Contains("loadMp3AsAudioClip fail"));
 }

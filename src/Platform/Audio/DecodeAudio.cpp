@@ -72,7 +72,10 @@ ClipResult DecodeOgg(std::string name, std::span<const uint8_t> bytes) {
     stb_vorbis_info info = stb_vorbis_get_info(vorbis);
     int channels = std::max(info.channels, 1);
     std::vector<float> samples;
-    samples.reserve(size_t(stb_vorbis_stream_length_in_samples(vorbis)) * size_t(channels));
+    // The length is read from the last page, which a damaged file can make anything; room is
+    // reserved for no more than the data could plausibly decode to.
+    size_t expected = std::min<size_t>(stb_vorbis_stream_length_in_samples(vorbis), bytes.size() * 64);
+    samples.reserve(expected * size_t(channels));
     std::vector<float> block(4096 * size_t(channels));
     for (;;) {
         int frames = stb_vorbis_get_samples_float_interleaved(vorbis, channels, block.data(), int(block.size()));

@@ -171,41 +171,15 @@ struct TaskAwaiter {
     }
 };
 
-} // namespace Detail
-
+// What every task handle offers, whatever its result type.
 template <class T>
-class Task {
+class TaskHandle {
 public:
-    struct promise_type : Detail::PromiseBase<T> {
-        Task get_return_object() { return Task(this->state); }
-        template <class Value>
-        void return_value(Value&& value)
-        {
-            this->state->value.emplace(std::forward<Value>(value));
-        }
-    };
-
-    // A task without a state: awaiting it is a programmer's mistake (it throws std::logic_error).
-    Task() = default;
-
-    [[nodiscard]] static Task FromResult(T value)
-    {
-        auto state = std::make_shared<Detail::TaskState<T>>();
-        state->value.emplace(std::move(value));
-        state->Finish();
-        return Task(std::move(state));
-    }
-
     [[nodiscard]] bool IsValid() const { return m_state != nullptr; }
     [[nodiscard]] bool IsDone() const { return m_state && m_state->IsDone(); }
     [[nodiscard]] bool IsFailed() const { return IsDone() && m_state->Error(); }
 
-    // The result of a finished task; rethrows its exception. Throws std::logic_error while running.
-    [[nodiscard]] T Result() const
-    {
-        RequireDone();
-        return Detail::TaskAwaiter<T>{m_state}.await_resume();
-    }
+    // The exception of a finished task (none while it runs or when it succeeded).
     [[nodiscard]] std::exception_ptr Exception() const
     {
         if (!IsDone())
@@ -228,36 +202,75 @@ public:
             m_state->Detach();
     }
 
-    Detail::TaskAwaiter<T> operator co_await() const
+    TaskAwaiter<T> operator co_await() const
     {
         RequireValid();
         return {m_state};
     }
 
-private:
-    template <class>
-    friend class Promise;
-
-    explicit Task(std::shared_ptr<Detail::TaskState<T>> state)
+protected:
+    TaskHandle() = default;
+    explicit TaskHandle(std::shared_ptr<TaskState<T>> state)
         : m_state(std::move(state))
     {
+    }
+
+    // The result of a finished task; rethrows its exception. Throws std::logic_error while running.
+    T FinishedResult() const
+    {
+        if (!IsDone())
+            throw std::logic_error("Task: result of a task that has not finished");
+        return TaskAwaiter<T>{m_state}.await_resume();
     }
     void RequireValid() const
     {
         if (!m_state)
             throw std::logic_error("Task: awaiting a task that has no state");
     }
-    void RequireDone() const
+
+    std::shared_ptr<TaskState<T>> m_state;
+};
+
+} // namespace Detail
+
+template <class T>
+class Task : public Detail::TaskHandle<T> {
+public:
+    struct promise_type : Detail::PromiseBase<T> {
+        Task get_return_object() { return Task(this->state); }
+        template <class Value>
+        void return_value(Value&& value)
+        {
+            this->state->value.emplace(std::forward<Value>(value));
+        }
+    };
+
+    // A task without a state: awaiting it is a programmer's mistake (it throws std::logic_error).
+    Task() = default;
+
+    [[nodiscard]] static Task FromResult(T value)
     {
-        if (!IsDone())
-            throw std::logic_error("Task: result of a task that has not finished");
+        auto state = std::make_shared<Detail::TaskState<T>>();
+        state->value.emplace(std::move(value));
+        state->Finish();
+        return Task(std::move(state));
     }
 
-    std::shared_ptr<Detail::TaskState<T>> m_state;
+    // The result of a finished task; rethrows its exception. Throws std::logic_error while running.
+    [[nodiscard]] T Result() const { return this->FinishedResult(); }
+
+private:
+    template <class>
+    friend class Promise;
+
+    explicit Task(std::shared_ptr<Detail::TaskState<T>> state)
+        : Detail::TaskHandle<T>(std::move(state))
+    {
+    }
 };
 
 template <>
-class Task<void> {
+class Task<void> : public Detail::TaskHandle<void> {
 public:
     struct promise_type : Detail::PromiseBase<void> {
         Task get_return_object() { return Task(this->state); }
@@ -274,58 +287,17 @@ public:
         return Task(std::move(state));
     }
 
-    [[nodiscard]] bool IsValid() const { return m_state != nullptr; }
-    [[nodiscard]] bool IsDone() const { return m_state && m_state->IsDone(); }
-    [[nodiscard]] bool IsFailed() const { return IsDone() && m_state->Error(); }
-
     // Rethrows the exception of a finished task. Throws std::logic_error while running.
-    void Result() const
-    {
-        if (!IsDone())
-            throw std::logic_error("Task: result of a task that has not finished");
-        Detail::TaskAwaiter<void>{m_state}.await_resume();
-    }
-    [[nodiscard]] std::exception_ptr Exception() const
-    {
-        if (!IsDone())
-            return {};
-        m_state->MarkObserved();
-        return m_state->Error();
-    }
-
-    void OnFinished(std::function<void()> callback) const
-    {
-        RequireValid();
-        m_state->AddContinuation({{}, std::move(callback)});
-    }
-
-    void Detach() const
-    {
-        if (m_state)
-            m_state->Detach();
-    }
-
-    Detail::TaskAwaiter<void> operator co_await() const
-    {
-        RequireValid();
-        return {m_state};
-    }
+    void Result() const { FinishedResult(); }
 
 private:
     template <class>
     friend class Promise;
 
     explicit Task(std::shared_ptr<Detail::TaskState<void>> state)
-        : m_state(std::move(state))
+        : Detail::TaskHandle<void>(std::move(state))
     {
     }
-    void RequireValid() const
-    {
-        if (!m_state)
-            throw std::logic_error("Task: awaiting a task that has no state");
-    }
-
-    std::shared_ptr<Detail::TaskState<void>> m_state;
 };
 
 // A settable result. Copies share the result; when the last copy goes without a result, the

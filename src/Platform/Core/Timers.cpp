@@ -88,7 +88,7 @@ void Timers::Schedule(const std::shared_ptr<State>& state, const std::shared_ptr
         entry->pending = false;
         --state->pending;
     }
-    if (delayMs <= 0.0) {
+    if (!(delayMs > 0.0)) { // NaN too: in the heap it would hold back every timer behind it
         Callback callback = entry->callback; // the callback may restart or drop its own timer
         Guarded("Timer callback", callback);
         return;

@@ -2,8 +2,8 @@
 // Main-thread timers on the frame clock. A timer is due at (time of the frame it was made in +
 // delay); `RunDue`, called once per frame, runs every timer whose due time has come, ordered by due
 // time and then by creation (a min-heap on due time and sequence number), so timers due at the same
-// time run in the order they were made. A delay of 0 or less runs the callback at once, inside
-// `After`. Handles cancel and restart a timer (a restart counts the delay again from the current
+// time run in the order they were made. A delay of 0 or less (or NaN) runs the callback at once,
+// inside `After`. Handles cancel and restart a timer (a restart counts the delay again from the current
 // frame and takes a new place in the creation order: what debounces need).
 // Not thread-safe: workers use the main queue instead (or a worker-thread one-shot timer).
 #include <cstddef>

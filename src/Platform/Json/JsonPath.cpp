@@ -1,5 +1,6 @@
 #include "Platform/Json/JsonPath.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <variant>
@@ -422,7 +423,8 @@ void Apply(const Selector& selector, const Value* node, const Value& root, std::
             if (step > 0) {
                 long long from = selector.start ? clampIndex(*selector.start) : 0;
                 long long to = selector.end ? clampIndex(*selector.end) : size;
-                for (long long i = from; i < to; i += step)
+                // The step is capped at what is left, so a huge step cannot overflow the index.
+                for (long long i = from; i < to; i += std::min(step, to - i))
                     out.push_back(&(*node)[static_cast<size_t>(i)]);
             } else {
                 long long from = selector.start ? std::min(clampIndex(*selector.start), size - 1) : size - 1;

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <charconv>
 #include <cstring>
 
 namespace Platform {
@@ -261,8 +262,11 @@ std::string Regex::Replace(std::string_view subject, std::string_view replacemen
                     std::string_view name = replacement.substr(i + 2, close - i - 2);
                     bool numeric = !name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos;
                     if (numeric) {
-                        size_t number = std::stoul(std::string(name));
-                        if (number > m_captureCount) {
+                        // A number too long to name a group is literal text (and must not overflow).
+                        size_t number = 0;
+                        auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+                        (void)end;
+                        if (error != std::errc() || number > m_captureCount) {
                             text += c;
                             continue;
                         }

@@ -40,6 +40,26 @@ TEST(Engine, StepsRunInFrameOrderWithTimersBeforeTheQueue)
                                              "timer", "queue", "after timers and queue", "tweens", "render"}));
 }
 
+TEST(Engine, PostsMadeDuringTheDrainWaitForTheNextFrame)
+{
+    Engine engine;
+    std::vector<std::string> log;
+    auto note = [&](std::string what) {
+        log.push_back(what + " " + std::to_string(engine.GetClock().FrameCount()));
+    };
+    engine.GetMainQueue().Post([&] {
+        note("queued");
+        engine.GetMainQueue().Post([&] { note("posted by the queue"); });
+    });
+    // A timer runs before the drain of its frame, so what it posts is drained in that frame.
+    engine.GetTimers().After(1, [&] {
+        note("timer");
+        engine.GetMainQueue().Post([&] { note("posted by the timer"); });
+    });
+    engine.RunFrames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"timer 1", "queued 1", "posted by the timer 1", "posted by the queue 2"}));
+}
+
 TEST(Engine, ThrowingHookIsLoggedAndTheFrameGoesOn)
 {
     Platform::ConsoleCapture capture;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,8 +71,13 @@ TEST_F(TimersFixture, ZeroDelayRunsInsideAfter)
 {
     timers.After(0, Note("zero"));
     timers.After(-5, Note("negative"));
-    EXPECT_EQ(log, (std::vector<std::string>{"zero", "negative"}));
+    // A delay that is no number runs at once too, and must not hold back the timers behind it.
+    timers.After(std::nan(""), Note("not a number"));
+    EXPECT_EQ(log, (std::vector<std::string>{"zero", "negative", "not a number"}));
     EXPECT_EQ(timers.PendingCount(), 0u);
+    timers.After(10, Note("later"));
+    Frame();
+    EXPECT_EQ(log.back(), "later");
 }
 
 TEST_F(TimersFixture, RestartCountsAgainAndTakesANewPlaceInOrder)

@@ -54,6 +54,8 @@ TEST(JsonPath, SelectsByNamesIndexesWildcardsAndSlices)
         {"errors[0,1].message", R"(["first","second"])"},
         {"rows[1:3].name", R"(["two","it's"])"},
         {"rows[::-2].name", R"(["text one","two"])"},
+        {"rows[1::9223372036854775807].name", R"(["two"])"},  // a step past the end stops there
+        {"rows[::-9223372036854775808].name", R"(["text one"])"},
         {"$..message", R"(["first","second"])"},
         {"$..tags[1]", R"(["b"])"},
         {"data.*.name", R"(["Ann"])"},

@@ -105,14 +105,18 @@ public:
     [[nodiscard]] std::string Url(const std::string& path, const char* scheme = "http") const {
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(m_port) + path;
     }
-    // Requests answered so far.
+    // Requests received so far. Counted when a request arrives, before it is answered, so a client
+    // that has its answer always sees its own request counted.
     [[nodiscard]] int Requests() const { return m_requests.load(); }
 
 private:
     void Count() {
         // One request per connection: a client's idle kept-alive connection must not hold Stop up.
         m_server->set_keep_alive_max_count(1);
-        m_server->set_logger([this](const httplib::Request&, const httplib::Response&) { ++m_requests; });
+        m_server->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+            ++m_requests;
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
     }
 
     std::unique_ptr<httplib::Server> m_server;

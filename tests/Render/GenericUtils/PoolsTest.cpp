@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Render::GenericUtils::Pools;
@@ -126,4 +128,38 @@ TEST(Pools, HooksMayCallThePoolUnderItsLock)
     pool.Recycle(1);
     pool.Recycle(1);  // plain values are checked for duplicates too
     EXPECT_EQ(pool.UsableCount(), 8u);
+}
+
+TEST(Pools, ThreadsShareAPoolWithoutLosingOrDoublingItems)
+{
+    // Workers hand items out and back at the same time; the pool's lock keeps its list whole, so
+    // every item the pool made ends up idle exactly once.
+    CountingQueuePool queue;
+    CountingListPool list;
+    auto work = [](IPool<ItemPointer>* pool) {
+        for (int i = 0; i < 2000; ++i) {
+            ItemPointer first = pool->Get();
+            ItemPointer second = pool->Get();
+            pool->Recycle(first);
+            pool->Recycle(second);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 2; ++t) {
+        workers.emplace_back(work, &queue);
+        workers.emplace_back(work, &list);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+
+    auto drain = [](IPool<ItemPointer>& pool) {
+        std::set<Item*> idle;
+        for (size_t count = pool.UsableCount(); count > 0; --count)
+            idle.insert(pool.Get().get());
+        return idle.size();
+    };
+    EXPECT_EQ(queue.made % 8, 0);  // only whole refills
+    EXPECT_EQ(list.made % 8, 0);
+    EXPECT_EQ(drain(queue), static_cast<size_t>(queue.made));
+    EXPECT_EQ(drain(list), static_cast<size_t>(list.made));
 }

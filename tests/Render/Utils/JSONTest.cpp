@@ -12,6 +12,7 @@ TEST(JSON, GetWithTheBracketRetry)
         "data": {"login": {"token": "t"}}, "errors": [{"message": "bad"}], "dotted.key": 1
     })");
     const Json array = Json::parse(R"([10, 20, 30])");
+    const Json rows = Json::parse(R"([{"name": "x"}, {"name": "y", "tags": ["t0", "t1"]}])");
     struct Case {
         const Json* token;
         const char* path;
@@ -27,6 +28,8 @@ TEST(JSON, GetWithTheBracketRetry)
         {&token, "2", R"("member two")"},  // a member named by digits is found first
         {&array, "2", "30"},               // on an array the digits are an index
         {&array, "0.x", nullptr},
+        {&rows, "1.name", R"("y")"},     // a leading index is tried as "[1].name"
+        {&rows, "1.tags.0", R"("t0")"},
         {&array, "", "[10,20,30]"},
         {&token, "missing", nullptr},
         {&token, "list.5.name", nullptr},
