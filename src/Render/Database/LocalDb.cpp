@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
+// Containers nested deeper than this would exhaust the stack when the database is copied or
+// written. Our own files stay well below it: the description is refused past 1000 levels, and a
+// save row wraps its values in a few more.
+constexpr int MaxNesting = 2000;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::uint32_t HashOf(std::string_view text)
@@ -92,6 +97,16 @@ void LocalDb::Init(std::string_view uuid)
     }
 }
 
+void LocalDb::Reset()
+{
+    LocalDb& self = Singleton();
+    self._cacheDb->Destroy();
+    self.baseSavePath.clear();
+    self.m_keptCorrupt.clear();
+    self.m_notReplaced.clear();
+    self.m_reportedNames.clear();
+}
+
 void LocalDb::SetPersistentDataPath(std::filesystem::path folder) { Singleton().m_dataFolder = std::move(folder); }
 
 std::filesystem::path LocalDb::PersistentDataPath()
@@ -164,7 +179,8 @@ DatabasePtr LocalDb::ReadFile(const std::string& name)
     std::optional<std::string> content = m_files->ReadAll(path, error);
     if (!content && !error.empty()) {
         LogLog::Error(fmt::format("{0} query={1}", error, name));
-        LogLog::Error(fmt::format("LocalDb: cannot read {}: {}", path.string(), error));
+        LogLog::Error(fmt::format("LocalDb: cannot read {}: {}; it is not replaced", path.string(), error));
+        m_notReplaced.insert(path.string()); // what it holds is unknown: a write could destroy progress
         return std::make_shared<Json>(Json::object());
     }
     std::string_view text = content ? std::string_view(*content) : _defaultJsonStr;
@@ -179,9 +195,16 @@ DatabasePtr LocalDb::ReadFile(const std::string& name)
 
     std::string problem;
     auto database = std::make_shared<Json>();
+    bool tooDeep = false;
+    auto limitNesting = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= MaxNesting)
+            tooDeep = true;
+        return !tooDeep; // nothing deeper is built
+    };
     try {
-        *database = Json::parse(text.begin(), text.end());
-        problem = ShapeProblem(*database);
+        *database = Json::parse(text.begin(), text.end(), limitNesting);
+        problem = tooDeep ? fmt::format("the save file is nested deeper than {} levels", MaxNesting) : ShapeProblem(*database);
     } catch (const Json::exception& failure) {
         problem = failure.what();
     }
@@ -190,22 +213,34 @@ DatabasePtr LocalDb::ReadFile(const std::string& name)
         KeepCorrupt(path);
         return std::make_shared<Json>(Json::object());
     }
+    m_notReplaced.erase(path.string());
     (void)_cacheDb->Update(name, database);
     return database;
 }
 
 void LocalDb::KeepCorrupt(const std::filesystem::path& file)
 {
-    if (!m_keptCorrupt.insert(file.string()).second)
+    if (m_keptCorrupt.contains(file.string()))
         return; // kept already in this run; the file may since hold our own write
     const std::filesystem::path corrupt = CorruptPath(file);
     if (StoreResult copied = m_files->Copy(file, corrupt); !copied) {
-        LogLog::Error(fmt::format("LocalDb: the unreadable file {} could not be kept as {}: {}", file.string(),
-                                  corrupt.string(), copied.error));
+        // Its only copy: it is not replaced, and the next read tries to keep it again.
+        m_notReplaced.insert(file.string());
+        LogLog::Error(fmt::format("LocalDb: the unreadable file {} could not be kept as {}: {}; it is not replaced",
+                                  file.string(), corrupt.string(), copied.error));
         return;
     }
+    m_keptCorrupt.insert(file.string());
+    m_notReplaced.erase(file.string());
     LogLog::Error(fmt::format("LocalDb: the unreadable file {} is kept as {}; starting from an empty database",
                               file.string(), corrupt.string()));
+}
+
+StoreResult LocalDb::WriteFile(const std::filesystem::path& path, const Json& database)
+{
+    if (m_notReplaced.contains(path.string()))
+        return StoreResult::Failed("the file could not be read or kept, so it is not replaced");
+    return m_files->WriteAtomic(path, FileText(database));
 }
 
 StoreResult LocalDb::Insert(const std::string& name, DatabasePtr database)
@@ -216,7 +251,7 @@ StoreResult LocalDb::Insert(const std::string& name, DatabasePtr database)
     const std::filesystem::path path = FilePath(name);
     if (m_files->Exists(path))
         return StoreResult::Ok();
-    StoreResult written = m_files->WriteAtomic(path, FileText(*database));
+    StoreResult written = WriteFile(path, *database);
     if (!written)
         LogLog::Error(fmt::format("LocalDb: cannot write {}: {}", path.string(), written.error));
     return written;
@@ -232,7 +267,7 @@ StoreResult LocalDb::Update(const std::string& name, DatabasePtr database)
         return StoreResult::Failed("no save folder before LocalDb::Init");
     }
     const std::filesystem::path path = FilePath(name);
-    StoreResult written = m_files->WriteAtomic(path, FileText(*database));
+    StoreResult written = WriteFile(path, *database);
     if (!written)
         LogLog::Error(fmt::format("LocalDb: cannot write {}: {}", path.string(), written.error));
     return written;
@@ -246,6 +281,8 @@ StoreResult LocalDb::Delete(const std::string& name)
     StoreResult removed = m_files->Remove(FilePath(name));
     if (!removed)
         LogLog::Error(fmt::format("LocalDb: cannot delete {}: {}", FilePath(name).string(), removed.error));
+    else
+        m_notReplaced.erase(FilePath(name).string()); // deleted on purpose: nothing is left to keep
     return removed;
 }
 

@@ -7,9 +7,10 @@
 // atomically (temporary file, flush, rename). No file is touched before Init has set the folder, and a
 // change of folder empties the cache.
 //
-// An unreadable file (not JSON, or not an object of lists of rows) is kept: it is copied once to
-// <name>.corrupt before anything can overwrite it, and the database reads as empty (not cached, so the
-// next access reads the file again).
+// An unreadable file (not JSON, not an object of lists of rows, or nested too deep) is kept: it is
+// copied once to <name>.corrupt before anything can overwrite it, and the database reads as empty
+// (not cached, so the next access reads the file again). A file that exists but cannot be read at
+// all, or whose copy fails, is never replaced: writes to it fail until a later read succeeds.
 #include "Render/Database/CacheDb.h"
 #include "Render/Database/FileStore.h"
 
@@ -29,6 +30,9 @@ public:
     // Points the store at the game: base path = persistent data folder + "/" + the uuid's file name.
     // A different base path than before empties the cache.
     static void Init(std::string_view uuid);
+    // Back to the state before the first Init: no folder, nothing cached, nothing remembered about
+    // files (tests and a full restart of the player). The file access and data folder stay.
+    static void Reset();
 
     // The database of the name (read from its file on first use), or null when nothing is cached and
     // the file cannot be read.
@@ -80,12 +84,17 @@ private:
     LocalDb();
     DatabasePtr ReadFile(const std::string& name);
     void KeepCorrupt(const std::filesystem::path& file);
+    // Writes the file, unless it is one that could not be read or kept in this run.
+    StoreResult WriteFile(const std::filesystem::path& path, const Json& database);
 
     std::string baseSavePath;
     std::unique_ptr<IDatabase> _cacheDb;
     std::shared_ptr<FileStore> m_files;
     std::filesystem::path m_dataFolder;
     std::set<std::string> m_keptCorrupt;
+    // Files that exist but could not be read, or unreadable ones whose copy failed: never replaced
+    // until a later read succeeds.
+    std::set<std::string> m_notReplaced;
     std::set<std::string> m_reportedNames;
 };
 

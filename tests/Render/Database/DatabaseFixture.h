@@ -37,8 +37,8 @@ protected:
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         (void)Render::Database::LocalDb::SetFileStore(nullptr);
+        Render::Database::LocalDb::Reset();
         Render::Database::LocalDb::SetPersistentDataPath(m_folder);
-        Render::Database::LocalDb::Singleton().Destroy();
         Render::Database::LocalDb::Init("game");
         Render::Database::LocalDb::Singleton().Destroy();
     }

@@ -52,11 +52,53 @@ private:
 class CountingFiles : public Render::Database::FileStore {
 public:
     mutable int reads = 0;
+    mutable int others = 0; // existence checks, writes, renames, deletes
     [[nodiscard]] std::optional<std::string> ReadAll(const std::filesystem::path& path, std::string& error) const override
     {
         ++reads;
         return FileStore::ReadAll(path, error);
     }
+    [[nodiscard]] bool Exists(const std::filesystem::path& path) const override
+    {
+        ++others;
+        return FileStore::Exists(path);
+    }
+    StoreResult Remove(const std::filesystem::path& path) override
+    {
+        ++others;
+        return FileStore::Remove(path);
+    }
+
+protected:
+    StoreResult WriteBytes(int descriptor, std::string_view bytes) override
+    {
+        ++others;
+        return FileStore::WriteBytes(descriptor, bytes);
+    }
+    StoreResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+    {
+        ++others;
+        return FileStore::Rename(from, to);
+    }
+};
+
+// Reads the first `goodReads` times, then fails the way a bad sector does.
+class FailingReads : public Render::Database::FileStore {
+public:
+    explicit FailingReads(int goodReads)
+        : m_goodReads(goodReads)
+    {
+    }
+    [[nodiscard]] std::optional<std::string> ReadAll(const std::filesystem::path& path, std::string& error) const override
+    {
+        if (m_goodReads-- > 0)
+            return FileStore::ReadAll(path, error);
+        error = "Input/output error";
+        return std::nullopt;
+    }
+
+private:
+    mutable int m_goodReads;
 };
 
 void PutSaveRow(std::string key)
@@ -259,4 +301,99 @@ TEST_F(LocalDbTest, ASaveFileThatIsNoFileIsReportedNeverOverwritten)
     StoreResult result = LocalDb::Save("sys");
     EXPECT_FALSE(result);
     EXPECT_TRUE(std::filesystem::is_directory(SaveFile() / "inside"));
+}
+
+TEST_F(LocalDbTest, NestingIsLimitedSoADeepFileNeitherCrashesNorIsLost)
+{
+    // The object, the table and the row open three levels; the value adds the rest.
+    struct Case {
+        size_t levels;
+        bool readable;
+    };
+    for (const Case c : {Case {1997, true}, Case {1998, false}, Case {200000, false}}) {
+        const std::string value = std::string(c.levels, '[') + std::string(c.levels, ']');
+        const std::string content = R"({"save":[{"key":"1","deep":)" + value + "}]}";
+        WriteBytes(SaveFile(), content);
+        LocalDb::Reset(); // a new run, which keeps a damaged file again
+        LocalDb::Init("game");
+        Platform::ConsoleCapture capture;
+        const auto database = LocalDb::Get("sys");
+        EXPECT_EQ(database->contains("save"), c.readable) << c.levels;
+        ASSERT_TRUE(LocalDb::Save("sys")) << c.levels; // copying and writing it stays on the stack
+        if (c.readable) {
+            EXPECT_TRUE(capture.Lines().empty());
+            EXPECT_TRUE(Json::parse(ReadBytes(SaveFile()).substr(Bom.size())) == Json::parse(content));
+        } else {
+            EXPECT_TRUE(capture.Contains("nested deeper than")) << c.levels;
+            EXPECT_TRUE(ReadBytes(LocalDb::CorruptPath(SaveFile())) == content) << c.levels;
+        }
+    }
+}
+
+TEST_F(LocalDbTest, AFileThatCouldNotBeReadOrKeptIsNotReplaced)
+{
+    const std::string damaged = R"({"save":[{"key":"1")";
+    struct Case {
+        const char* what;
+        std::string content;
+        int goodReads; // a failing first read, or a damaged file whose copy cannot read it again
+    };
+    for (const Case& c : {Case {"read error", R"({"save":[{"key":"1"}]})", 0}, Case {"copy fails", damaged, 1}}) {
+        WriteBytes(SaveFile(), c.content);
+        std::filesystem::remove(LocalDb::CorruptPath(SaveFile()));
+        LocalDb::Reset();
+        LocalDb::Init("game");
+        (void)LocalDb::SetFileStore(std::make_shared<FailingReads>(c.goodReads));
+        Platform::ConsoleCapture capture;
+        EXPECT_TRUE(LocalDb::Get("sys")->empty()) << c.what;
+        PutSaveRow("2");
+        StoreResult result = LocalDb::Save("sys");
+        EXPECT_FALSE(result) << c.what;
+        EXPECT_TRUE(capture.Contains("not replaced")) << c.what;
+        EXPECT_EQ(ReadBytes(SaveFile()), c.content) << c.what;
+        (void)LocalDb::SetFileStore(nullptr);
+    }
+    // Deleting the file on purpose (clear all data) ends its protection.
+    LocalDb::Reset();
+    LocalDb::Init("game");
+    (void)LocalDb::SetFileStore(std::make_shared<FailingReads>(0));
+    EXPECT_TRUE(LocalDb::Get("sys")->empty());
+    (void)LocalDb::SetFileStore(nullptr);
+    const std::string kept = ReadBytes(SaveFile());
+    ASSERT_TRUE(LocalDb::Singleton().Delete("sys"));
+    PutSaveRow("4");
+    ASSERT_TRUE(LocalDb::Save("sys"));
+    WriteBytes(SaveFile(), kept);
+
+    // Once the damaged file reads again and its copy is made, saving goes on.
+    LocalDb::Singleton().Destroy();
+    EXPECT_TRUE(LocalDb::Get("sys")->empty());
+    EXPECT_EQ(ReadBytes(LocalDb::CorruptPath(SaveFile())), damaged);
+    PutSaveRow("3");
+    ASSERT_TRUE(LocalDb::Save("sys"));
+    EXPECT_NE(ReadBytes(SaveFile()).find("\"key\": \"3\""), std::string::npos);
+}
+
+TEST_F(LocalDbTest, NothingTouchesTheDiskBeforeInit)
+{
+    WriteBytes(SaveFile(), R"({"env":[{"id":1}]})");
+    LocalDb::Reset();
+    auto counting = std::make_shared<CountingFiles>();
+    (void)LocalDb::SetFileStore(counting);
+
+    EXPECT_TRUE(LocalDb::Get("sys")->empty());
+    PutSaveRow("1");
+    Platform::ConsoleCapture capture;
+    EXPECT_FALSE(LocalDb::Save("sys"));
+    EXPECT_TRUE(capture.Contains("LocalDb::Init"));
+    EXPECT_TRUE(LocalDb::Singleton().Insert("extra", std::make_shared<Json>(Json::object())));
+    EXPECT_TRUE(LocalDb::Singleton().Delete("extra"));
+    EXPECT_EQ(counting->reads + counting->others, 0);
+    EXPECT_TRUE(LocalDb::Singleton().BaseSavePath().empty());
+
+    // Init points the store at the game: what was cached before is gone, the file is read.
+    LocalDb::Init("game");
+    EXPECT_FALSE(LocalDb::Get("sys")->contains("save"));
+    EXPECT_EQ((*LocalDb::Get("sys"))["env"][0]["id"], 1);
+    EXPECT_EQ(counting->reads, 1);
 }

@@ -124,6 +124,18 @@ TEST_F(DbSaves, LoadsThatFindNothingChangeNothing)
     EXPECT_EQ(Db::Get("gold"), Json(10));
     EXPECT_EQ(Db::Get("achievements.done"), Json(0)); // keepAlive: untouched by a slot
     EXPECT_TRUE(Db::GetDao("sys", "game_log")->Get().empty());
+
+    // A damaged backlog in a row: its rows that are no objects are left out, so the save file that
+    // holds the loaded backlog still reads in the next run.
+    (void)Db::GetDao("sys", "save")->UpdateOrCreateOne(
+        {{"key", "7"}}, {{"key", "7"}, {"app", {{"game_log", Json::parse(R"([1, "x", [], {"content": "kept"}])")}}}});
+    ASSERT_TRUE(Db::Load("7").has_value());
+    ASSERT_TRUE(LocalDb::Save("sys"));
+    LocalDb::Singleton().Destroy();
+    const Json log = (*LocalDb::Get("sys"))["game_log"];
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]["content"], "kept");
+    EXPECT_TRUE(Db::GetSaveByKey("7").has_value());
 }
 
 TEST_F(DbInstall, TablesStartFromCopiedDefaultsAndKeepAliveFromTheGlobalRow)
@@ -183,6 +195,8 @@ TEST_F(DbCg, TheGalleryFollowsEntriesByUuidAndUnlocksWithTheCurrentState)
     EXPECT_EQ(Db::GetCGByUUID("b")->at("app").at("db").at("base")[0]["gold"], 42);
     EXPECT_EQ(Db::GetCGByUUID("b")->at("app").at("db").at("achievements").size(), 1u);
     EXPECT_FALSE(Db::GetCGByUUID("a")->contains("app"));
+    const auto unlocked = Keys(*Db::GetCGByUUID("b"));
+    EXPECT_EQ(std::vector<std::string>(unlocked.end() - 2, unlocked.end()), (std::vector<std::string> {"app", "unlock"}));
 
     // Reordered, one entry gone, one new: flags and replay states follow the uuid.
     auto second = Game("{}", R"([{"uuid":"d"},{"uuid":"b","name":"B2"},{"uuid":"a"}])");

@@ -8,6 +8,7 @@
 #include "Render/Models/I18n.h"
 
 #include "Platform/Core/Console.h"
+#include "Platform/Core/Engine.h"
 
 #include <cmath>
 
@@ -40,6 +41,11 @@ constexpr std::string_view TypedSchema = R"({
     "free": {"type": "string"},
     "flag": {"type": "boolean"},
     "untyped": {"type": " ", "default": 1},
+    "top": {"type": "integer", "minimum": 2147483647},
+    "bottom": {"type": "integer", "maximum": -2147483648},
+    "loose": {"type": "integer", "minimum": "abc", "maximum": 1.5},
+    "realTop": {"type": "float", "minimum": 9999999},
+    "realWide": {"type": "float", "minimum": "-1e9", "maximum": "x"},
     "crossed": {"type": "integer", "minimum": 10, "maximum": 5},
     "crossedReal": {"type": "float", "minimum": "10", "maximum": "5"}
   }}, "default": [{"id": 1, "gold": 1}]},
@@ -67,6 +73,8 @@ TEST_F(DbKeys, ShortFormsCompleteToFourParts)
         {"a..b", "a..b.1"},
         {"db.items./count", "db.items./count.1"},
         {"db.角色.體力 值", "db.角色.體力值.1"},
+        {"db.base.\xFFgo\xE6\x97ld", "db.base.gold.1"}, // bytes that are no character are dropped too
+        {"d\xC3" "b.ｘ٣.gold", "db.ｘ٣.gold.1"},
         {"", "db.base..1"},
     };
     for (const Case& c : cases)
@@ -109,6 +117,10 @@ TEST_F(DbTypedWrites, ValuesAreLimitedRoundedAndCut)
     };
     const Case cases[] = {
         {"gold", "150", 100}, {"gold", -5, 0}, {"gold", 12.9, 12}, {"gold", "abc", 0}, {"gold", "x42y", 42},
+        {"top", 5, 2147483646}, {"top", "99999999999", 2147483647},      // a minimum of the largest is one less
+        {"bottom", 5, -2147483647}, {"bottom", "-99999999999", -2147483648}, // a maximum of the smallest is one more
+        {"loose", -5, -5}, {"loose", 7, 7},                                 // bounds that are no integers bound nothing
+        {"realTop", 0, 9999998.0}, {"realWide", -12345678, -9999999.0}, {"realWide", 12345678, 9999999.0},
         {"ratio", 1.005, 1.01}, {"ratio", "-2.675", -2.68}, {"ratio", "w=3.14159px", 3.14},
         {"down", 1.005, 1.0}, {"down", -1.239, -1.23},
         {"up", 1.21, 1.3}, {"up", -1.21, -1.3},
@@ -290,4 +302,35 @@ TEST_F(DbGlobalSave, ACgReplayNeverBecomesTheSavedProgress)
     Advance(300);
     EXPECT_EQ(Db::GetSaveByKey("global")->at("app").at("db").at("base")[0]["gold"], 50);
     EXPECT_FALSE(Db::IsGlobalSavePending());
+}
+
+TEST_F(DbGlobalSave, WithoutAnInvokerTheRefreshGoesToTheQueueOfALivingEngineOnly)
+{
+    Db::SetMainThreadInvoker(nullptr);
+    Install(TypedSchema);
+    auto globalGold = [] {
+        const auto global = Db::GetSaveByKey("global");
+        return global ? global->at("app").at("db").at("base")[0]["gold"] : Json();
+    };
+
+    // The engine is gone when the timer fires: the refresh is dropped, never posted to its queue.
+    {
+        Platform::Engine gone;
+        (void)Db::Set("gold", 1);
+    }
+    Advance(300);
+    EXPECT_TRUE(globalGold().is_null());
+
+    // Pending when its engine goes: the next engine's write starts it again on its own queue.
+    {
+        Platform::Engine gone;
+        (void)Db::Set("gold", 2);
+        Advance(100);
+    }
+    Platform::Engine engine;
+    (void)Db::Set("gold", 3);
+    Advance(300);
+    EXPECT_TRUE(globalGold().is_null()); // waits in the queue for the frame
+    engine.RunFrame();
+    EXPECT_EQ(globalGold(), Json(3));
 }

@@ -102,8 +102,12 @@ void Db::SetCgUnlock(std::string_view uuid)
         return;
     Json app = GetCurrentApp().ToJson();
     row = cgs->FindOne({{"uuid", uuid}}); // taking the copy may have read the backlog's table
-    if (row)
-        Database::DataAccessObject::AssignFields(*row, {{"unlock", true}, {"app", std::move(app)}});
+    if (!row)
+        return;
+    // The row keeps its form: the record's keys, then "app", then "unlock".
+    row->erase("unlock");
+    (*row)["app"] = std::move(app);
+    (*row)["unlock"] = true;
 }
 
 std::optional<Json> Db::GetCGByUUID(std::string_view uuid)

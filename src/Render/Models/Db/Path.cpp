@@ -5,7 +5,8 @@
 #include "Render/Database/Sys/GameLog.h"
 #include "Render/Database/Sys/Save.h"
 
-#include "Platform/Regex/Regex.h"
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 #include <memory>
 
@@ -91,18 +92,30 @@ void Forget()
 
 std::string Db::FormatPath(std::string_view key, std::string_view separator)
 {
-    // Letters and digits of any script stay; the ASCII-only case needs no expression.
-    bool plain = true;
-    for (unsigned char c : key)
-        plain = plain && c < 0x80;
+    // Letters and decimal digits of any script stay, with "_", "." and "/"; bytes that are no UTF-8
+    // character are dropped like any other character.
     std::string cleaned;
-    if (plain) {
-        for (char c : key)
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '/')
-                cleaned += c;
-    } else {
-        static const Platform::Regex dropped("[^\\p{L}\\p{Nd}_./]");
-        cleaned = dropped.Replace(key, "");
+    cleaned.reserve(key.size());
+    for (int32_t at = 0, length = static_cast<int32_t>(key.size()); at < length;) {
+        const int32_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(key.data(), at, length, c);
+        if (c < 0)
+            continue;
+        bool kept = c == '_' || c == '.' || c == '/';
+        if (!kept) {
+            switch (u_charType(c)) {
+            case U_UPPERCASE_LETTER:
+            case U_LOWERCASE_LETTER:
+            case U_TITLECASE_LETTER:
+            case U_MODIFIER_LETTER:
+            case U_OTHER_LETTER:
+            case U_DECIMAL_DIGIT_NUMBER: kept = true; break;
+            default: break;
+            }
+        }
+        if (kept)
+            cleaned.append(key.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
     }
 
     std::vector<std::string_view> parts;

@@ -7,6 +7,8 @@
 
 #include "Platform/Core/Engine.h"
 
+#include <mutex>
+
 namespace Render::Models {
 
 using Database::LocalDb;
@@ -39,6 +41,60 @@ std::unique_ptr<Utils::DelayAction>& DebounceSaveGlobal()
 {
     static std::unique_ptr<Utils::DelayAction> debounce;
     return debounce;
+}
+
+// Hands the global save from the timer's thread to the main queue of the engine that was current
+// when the timer started, for as long as that engine lives. The engine holds the detacher in a frame
+// hook; its hooks die before its queue, and the detacher's end clears the queue under the lock the
+// timer's thread posts under, so nothing is ever posted to a queue that is gone.
+struct QueueBridge {
+    std::mutex mutex;
+    Platform::MainQueue* queue = nullptr;
+};
+
+struct QueueDetacher {
+    explicit QueueDetacher(std::shared_ptr<QueueBridge> target)
+        : bridge(std::move(target))
+    {
+    }
+    QueueDetacher(const QueueDetacher&) = delete;
+    QueueDetacher& operator=(const QueueDetacher&) = delete;
+    ~QueueDetacher()
+    {
+        std::lock_guard lock(bridge->mutex);
+        bridge->queue = nullptr;
+    }
+
+    std::shared_ptr<QueueBridge> bridge;
+};
+
+struct EngineBridge {
+    Platform::Engine* engine = nullptr;
+    std::shared_ptr<QueueBridge> bridge;
+};
+
+EngineBridge& CurrentBridge()
+{
+    static EngineBridge bridge;
+    return bridge;
+}
+
+// The bridge to the engine's queue, made (with its hook) the first time the engine is seen.
+// True when a new one was made.
+bool AttachTo(Platform::Engine& engine)
+{
+    EngineBridge& current = CurrentBridge();
+    if (current.bridge && current.engine == &engine) {
+        std::lock_guard lock(current.bridge->mutex);
+        if (current.bridge->queue == &engine.GetMainQueue())
+            return false;
+    }
+    current.engine = &engine;
+    current.bridge = std::make_shared<QueueBridge>();
+    current.bridge->queue = &engine.GetMainQueue();
+    auto detacher = std::make_shared<QueueDetacher>(current.bridge);
+    (void)engine.AddHook(Platform::FrameStep::Update, [detacher] {});
+    return true;
 }
 
 bool KeepsAlive(std::string_view table)
@@ -139,10 +195,14 @@ void Db::LoadByApp(const Json& app, std::string_view key)
     if (app.is_object())
         if (auto db = app.find("db"); db != app.end() && db->is_object())
             saved = &*db;
+    // Only rows that are objects: the backlog is a table of the save file, which reads as damaged
+    // when a table holds anything else.
     Json savedLog = Json::array();
     if (app.is_object())
         if (auto log = app.find("game_log"); log != app.end() && log->is_array())
-            savedLog = *log;
+            for (const Json& row : *log)
+                if (row.is_object())
+                    savedLog.push_back(row);
 
     const bool restoreAll = key == globalSaveKey || key == "cg";
     Database::DatabasePtr current = LocalDb::Get("db");
@@ -186,8 +246,6 @@ bool Db::IsGlobalSavePending() { return DbState::globalSavePending; }
 void Db::RestartGlobalSave()
 {
     auto& debounce = DebounceSaveGlobal();
-    if (!debounce)
-        debounce = std::make_unique<Utils::DelayAction>(TimerSource() ? *TimerSource() : Platform::OneShotTimerSource::Real());
     Invoker invoker = MainThreadInvoker();
     if (!invoker) {
         Platform::Engine* engine = Platform::Engine::Current();
@@ -195,9 +253,16 @@ void Db::RestartGlobalSave()
             LogLog::Error("Db: no main thread to run the global save on; it is not refreshed");
             return;
         }
-        Platform::MainQueue* queue = &engine->GetMainQueue();
-        invoker = [queue](std::function<void()> action) { queue->Post(std::move(action)); };
+        if (AttachTo(*engine))
+            debounce.reset(); // a pending refresh bound to an engine that is gone starts again here
+        invoker = [bridge = CurrentBridge().bridge](std::function<void()> action) {
+            std::lock_guard lock(bridge->mutex);
+            if (bridge->queue)
+                bridge->queue->Post(std::move(action));
+        };
     }
+    if (!debounce)
+        debounce = std::make_unique<Utils::DelayAction>(TimerSource() ? *TimerSource() : Platform::OneShotTimerSource::Real());
     DbState::globalSavePending = true;
     debounce->Debounce(300, std::move(invoker), [] { RunGlobalSave(); });
 }
