@@ -107,9 +107,11 @@ class Box : public Render::Components::GameObjects::ZoGameObject {
 public:
     static inline int destroyed = 0;
     static inline int updates = 0;
+    static inline std::vector<std::string> made;
 
     Box(ZoScene& scene, const Element& record) : ZoGameObject(&scene, record)
     {
+        made.push_back(record.type.value_or("") + ":" + record._cid.value_or(""));
         zoType = record.type.value_or("box");
         Init();
     }
@@ -137,6 +139,7 @@ protected:
         DbTest::SetUp();
         Log().clear();
         Box::destroyed = Box::updates = 0;
+        Box::made.clear();
         Render::LogLog::SetEnv("dev");
         using Render::Scenes::Jobs::ZoJobFactory;
         ZoJobFactory::Register("probe", [] { return std::make_shared<ProbeJob>(); });
