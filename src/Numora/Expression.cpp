@@ -182,6 +182,8 @@ void VariableTable::Set(std::u16string_view name, Value value)
     m_values.emplace_back(std::move(key), std::move(value));
 }
 
+void VariableTable::Set(std::string_view utf8Name, Value value) { Set(Unicode::FromUtf8(utf8Name), std::move(value)); }
+
 const Value* VariableTable::Find(std::u16string_view name) const
 {
     std::u16string key = UpperKey(name);

@@ -38,6 +38,10 @@ void FunctionTable::Add(std::u16string_view name, FunctionDefinition definition)
 
 bool FunctionTable::Remove(std::u16string_view name) { return m_functions.erase(FunctionKey(name)) > 0; }
 
+bool FunctionTable::Remove(std::string_view utf8Name) { return Remove(Unicode::FromUtf8(utf8Name)); }
+
+bool FunctionTable::Contains(std::string_view utf8Name) const { return Contains(Unicode::FromUtf8(utf8Name)); }
+
 std::shared_ptr<const FunctionDefinition> FunctionTable::Find(std::u16string_view name) const
 {
     auto found = m_functions.find(FunctionKey(name));

@@ -33,8 +33,10 @@ public:
     // Throws Numora::Error when the name is taken.
     void Add(std::u16string_view name, FunctionDefinition definition);
     bool Remove(std::u16string_view name);
+    bool Remove(std::string_view utf8Name);
     [[nodiscard]] std::shared_ptr<const FunctionDefinition> Find(std::u16string_view name) const;
     [[nodiscard]] bool Contains(std::u16string_view name) const { return Find(name) != nullptr; }
+    [[nodiscard]] bool Contains(std::string_view utf8Name) const;
     [[nodiscard]] size_t Size() const { return m_functions.size(); }
 
 private:

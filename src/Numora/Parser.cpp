@@ -197,53 +197,24 @@ ExpressionPtr Parser::ParseNested()
     return node;
 }
 
-ExpressionPtr Parser::ParseCompare()
+// Each binary level: operands from the next level, joined left to right while the token is of
+// this level's type.
+ExpressionPtr Parser::ParseLeftAssociative(TKTYPE type, ExpressionPtr (Parser::*next)())
 {
-    ExpressionPtr node = ParseAddSub();
-    while (_token.Type == TKTYPE::COMPARE) {
+    ExpressionPtr node = (this->*next)();
+    while (_token.Type == type) {
         Token op = _token;
         GetToken();
-        ExpressionPtr right = ParseAddSub();
+        ExpressionPtr right = (this->*next)();
         node = Checked(std::make_unique<BinaryExpression>(std::move(op), std::move(node), std::move(right)));
     }
     return node;
 }
 
-ExpressionPtr Parser::ParseAddSub()
-{
-    ExpressionPtr node = ParseMulDiv();
-    while (_token.Type == TKTYPE::ADDSUB) {
-        Token op = _token;
-        GetToken();
-        ExpressionPtr right = ParseMulDiv();
-        node = Checked(std::make_unique<BinaryExpression>(std::move(op), std::move(node), std::move(right)));
-    }
-    return node;
-}
-
-ExpressionPtr Parser::ParseMulDiv()
-{
-    ExpressionPtr node = ParsePower();
-    while (_token.Type == TKTYPE::MULDIV) {
-        Token op = _token;
-        GetToken();
-        ExpressionPtr right = ParsePower();
-        node = Checked(std::make_unique<BinaryExpression>(std::move(op), std::move(node), std::move(right)));
-    }
-    return node;
-}
-
-ExpressionPtr Parser::ParsePower()
-{
-    ExpressionPtr node = ParseUnary();
-    while (_token.Type == TKTYPE::POWER) {
-        Token op = _token;
-        GetToken();
-        ExpressionPtr right = ParseUnary();
-        node = Checked(std::make_unique<BinaryExpression>(std::move(op), std::move(node), std::move(right)));
-    }
-    return node;
-}
+ExpressionPtr Parser::ParseCompare() { return ParseLeftAssociative(TKTYPE::COMPARE, &Parser::ParseAddSub); }
+ExpressionPtr Parser::ParseAddSub() { return ParseLeftAssociative(TKTYPE::ADDSUB, &Parser::ParseMulDiv); }
+ExpressionPtr Parser::ParseMulDiv() { return ParseLeftAssociative(TKTYPE::MULDIV, &Parser::ParsePower); }
+ExpressionPtr Parser::ParsePower() { return ParseLeftAssociative(TKTYPE::POWER, &Parser::ParseUnary); }
 
 ExpressionPtr Parser::ParseUnary()
 {

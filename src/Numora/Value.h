@@ -55,6 +55,8 @@ public:
     Value(bool boolean) : m_data(boolean) {}
     Value(std::u16string text) : m_data(std::move(text)) {}
     Value(const char16_t* text) : m_data(std::u16string(text)) {}
+    // A narrow literal would silently become a boolean; UTF-8 goes through FromUtf8.
+    Value(const char*) = delete;
     Value(Date date) : m_data(date) {}
     Value(std::shared_ptr<const Object> object) : m_data(std::move(object)) {}
     // UTF-8 text.

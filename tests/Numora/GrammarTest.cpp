@@ -362,7 +362,8 @@ TEST(NumoraGrammar, RegisteredFunctionsKeepTheirBoundsAndNamesAreUnique)
     });
     EXPECT_THROW(engine.RegisterFunction("twice", 1, {}), Numora::Error);
     EXPECT_THROW(engine.RegisterFunction("RandBetween", 2, {}), Numora::Error);
-    EXPECT_TRUE(engine.Functions().Remove(u"randbetween"));
+    EXPECT_TRUE(engine.Functions().Remove("randbetween"));
+    EXPECT_FALSE(engine.Functions().Contains("RANDBETWEEN"));
     EXPECT_NO_THROW(engine.RegisterFunction("RANDBETWEEN", 2, [](const Numora::Parameters&) {
         return Numora::Value(1);
     }));

@@ -20,12 +20,32 @@ DataAccessObject::DataAccessObject(std::string databaseName, std::string table)
 {
 }
 
+Json* DataAccessObject::FindTable(Json& database)
+{
+    if (!database.is_object())
+        return nullptr;
+    // A database of many tables is a long list: try the position this table had last time first.
+    auto& tables = database.get_ref<Json::object_t&>();
+    if (m_position < tables.size()) {
+        auto hinted = tables.begin() + static_cast<std::ptrdiff_t>(m_position);
+        if (hinted->first == tableName)
+            return &hinted->second;
+    }
+    for (auto table = tables.begin(); table != tables.end(); ++table) {
+        if (table->first == tableName) {
+            m_position = static_cast<size_t>(table - tables.begin());
+            return &table->second;
+        }
+    }
+    return nullptr;
+}
+
 Json& DataAccessObject::Get()
 {
     m_database = LocalDb::Get(dbName);
     if (m_database) {
-        auto table = m_database->find(tableName);
-        if (table != m_database->end() && table->is_array())
+        Json* table = FindTable(*m_database);
+        if (table && table->is_array())
             return *table;
     }
     m_scratch = Json::array();
@@ -37,7 +57,8 @@ Json& DataAccessObject::StoredTable()
     DatabasePtr database = LocalDb::Get(dbName);
     if (!database || !database->is_object())
         database = std::make_shared<Json>(Json::object());
-    Json& table = (*database)[tableName];
+    Json* found = FindTable(*database);
+    Json& table = found ? *found : (*database)[tableName];
     if (!table.is_array())
         table = Json::array();
     LocalDb::Set(dbName, database);
@@ -135,9 +156,10 @@ Json* DataAccessObject::UpdateOrCreateOne(const Json&, Json)
     return nullptr;
 }
 
-void DataAccessObject::UpdateFound(Json& found, Json fields)
+void DataAccessObject::UpdateFound(Json& found, Json fields) { AssignFields(found, std::move(fields)); }
+
+void DataAccessObject::AssignFields(Json& found, Json fields)
 {
-    (void)StoredTable();
     if (fields.is_object())
         for (auto field = fields.begin(); field != fields.end(); ++field)
             found[field.key()] = std::move(*field);

@@ -40,9 +40,12 @@ public:
     // logs "Internal Error: Please override this method" and changes nothing.
     virtual Json* UpdateOrCreateOne(const Json& conditions, Json row);
 
-    // Applies the table's update rule to a row already found (time stamps, defaults) and stores the
-    // table. The base sets the fields only.
+    // Applies the table's update rule to a row handed out by this accessor (time stamps, defaults).
+    // The base sets the fields only.
     virtual void UpdateFound(Json& found, Json fields);
+    // Sets the fields in a row handed out by this accessor (its table is stored already: rows are
+    // only handed out from stored tables), without any rule of the table.
+    static void AssignFields(Json& found, Json fields);
     // The fields that make a row created for the id findable by FindById: {"id": id} by default.
     [[nodiscard]] virtual Json IdentityOf(int id) const;
     // Whether UpdateOrCreateOne can create rows in this table.
@@ -59,7 +62,10 @@ protected:
     Json* Append(Json row);
 
 private:
+    Json* FindTable(Json& database);
+
     DatabasePtr m_database; // keeps the database of the last reference handed out alive
+    size_t m_position = 0;  // where the table was found last time
     Json m_scratch = Json::array();
 };
 

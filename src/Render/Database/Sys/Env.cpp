@@ -40,8 +40,9 @@ void Env::SetInitialVolumes(InitialVolumes volumes) { Volumes() = std::move(volu
 
 const Env::InitialVolumes& Env::GetInitialVolumes() { return Volumes(); }
 
-double Env::VolumeOf(std::string_view text)
+double Env::VolumeOf(const Structs::Game::Text& volume)
 {
+    std::string_view text = volume ? std::string_view(*volume) : std::string_view();
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     while (!text.empty() && blank(text.front()))
         text.remove_prefix(1);

@@ -57,6 +57,8 @@ public:
     virtual void DropLast(void* container) const = 0;
     virtual void* Insert(void* container, const std::string& key) const = 0;
     virtual void Erase(void* container, const std::string& key) const = 0;
+    // Called once the container is read.
+    virtual void Finish(void* /*container*/) const {}
 };
 
 struct Field {
@@ -203,6 +205,7 @@ public:
     const Codec& Item() const override { return CodecOf<T>::Get(); }
     void* Append(void* container) const override { return &static_cast<std::vector<T>*>(container)->emplace_back(); }
     void DropLast(void* container) const override { static_cast<std::vector<T>*>(container)->pop_back(); }
+    void Finish(void* container) const override { static_cast<std::vector<T>*>(container)->shrink_to_fit(); }
     void* Insert(void*, const std::string&) const override { return nullptr; }
     void Erase(void*, const std::string&) const override {}
     Json Write(const void* target) const override

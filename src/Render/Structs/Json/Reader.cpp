@@ -15,31 +15,8 @@ namespace Render::Structs::Json {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Folded(std::string_view text)
-{
-    std::string folded(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(), Lower);
-    return folded;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
+using Game::EqualsIgnoringCase;
+using Game::Trim;
 
 bool ParseReal(std::string_view text, double& result)
 {
@@ -76,10 +53,8 @@ bool TextCodec::FromScalar(void* target, const Scalar& value) const
     auto& text = *static_cast<std::string*>(target);
     switch (value.kind) {
     case ScalarKind::String:
-        if (value.owned)
-            text = std::move(*value.owned);
-        else
-            text.assign(value.text);
+        // A copy is sized to the text; the parser's own buffer may be much larger.
+        text.assign(value.text);
         return true;
     case ScalarKind::Integer:
     case ScalarKind::Unsigned:
@@ -237,7 +212,7 @@ RecordTable::RecordTable(std::string_view name, std::initializer_list<Field> fie
     assert(m_fields.size() <= 64);
     for (size_t i = 0; i < m_fields.size(); ++i) {
         m_exact.emplace(m_fields[i].key, i);
-        m_folded.emplace(Folded(m_fields[i].key), i);
+        m_folded.emplace(Game::ToLowerAscii(m_fields[i].key), i);
     }
 }
 
@@ -248,7 +223,7 @@ const Field* RecordTable::Find(std::string_view key, bool& exact) const
         return &m_fields[found->second];
     }
     exact = false;
-    if (auto found = m_folded.find(Folded(key)); found != m_folded.end())
+    if (auto found = m_folded.find(Game::ToLowerAscii(key)); found != m_folded.end())
         return &m_fields[found->second];
     return nullptr;
 }
@@ -497,6 +472,8 @@ bool Reader::EndContainer()
         if (!frame.values.empty())
             return true;
     }
+    if (frame.kind == Kind::List)
+        frame.container->Finish(frame.target);
     --m_depth;
     if (m_depth == 0) {
         m_finished = true;
@@ -594,12 +571,12 @@ bool Reader::key(std::string& key)
             if (exact || !(frame.exactlySet & bit))
                 frame.pending = field;
         }
-        frame.key = std::move(key);
+        frame.key.assign(key);
         return true;
     }
     case Kind::Map:
     case Kind::Json:
-        frame.key = std::move(key);
+        frame.key.assign(key);
         return true;
     default:
         return true;
