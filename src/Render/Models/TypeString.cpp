@@ -10,6 +10,10 @@
 
 #include "Platform/Regex/Regex.h"
 
+#include <fmt/format.h>
+
+#include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -21,46 +25,44 @@ namespace {
 using Json = TypeString::Json;
 using JsonMap = TypeString::JsonMap;
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsPathCharacter(char c)
-{
-    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '/' || c == '[' || c == ']';
-}
-// Where the run of path characters that starts at `at` ends.
-size_t PathEnd(std::string_view text, size_t at)
-{
-    while (at < text.size() && IsPathCharacter(text[at]))
-        ++at;
-    return at;
-}
+constexpr unsigned char Letter = 1;
+constexpr unsigned char PathCharacter = 2;
+// For every byte: whether it is an ASCII letter, and whether it may appear in a path ([\w./[\]]).
+constexpr std::array<unsigned char, 256> CharacterClasses = [] {
+    std::array<unsigned char, 256> classes {};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool path = letter || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '/' || c == '[' || c == ']';
+        classes[static_cast<size_t>(c)] = static_cast<unsigned char>((letter ? Letter : 0) | (path ? PathCharacter : 0));
+    }
+    return classes;
+}();
+bool IsLetter(char c) { return CharacterClasses[static_cast<unsigned char>(c)] & Letter; }
+bool IsPathCharacter(char c) { return CharacterClasses[static_cast<unsigned char>(c)] & PathCharacter; }
 
 // The values a template sees: what the database gave for the paths of the text, in front of the
-// caller's parameters (which are only read).
+// caller's parameters (which are only read). Templates name few paths, so the first few are kept
+// without allocating.
 class WorkingValues {
 public:
     explicit WorkingValues(const JsonMap* parameters) : m_parameters(parameters) {}
 
     void SetDatabaseValue(std::string_view path, Json value)
     {
-        for (auto& [name, stored] : m_database)
-            if (name == path) {
-                stored = std::move(value);
-                return;
-            }
-        m_database.emplace_back(path, std::move(value));
+        if (Json* stored = FindDatabaseValue(path)) {
+            *stored = std::move(value);
+            return;
+        }
+        if (m_inlineCount < InlineCapacity)
+            m_inline[m_inlineCount++] = {path, std::move(value)};
+        else
+            m_more.emplace_back(path, std::move(value));
     }
-    [[nodiscard]] bool HasDatabaseValue(std::string_view path) const
+    [[nodiscard]] bool HasDatabaseValue(std::string_view path) { return FindDatabaseValue(path) != nullptr; }
+    [[nodiscard]] const Json* Find(std::string_view name)
     {
-        for (const auto& entry : m_database)
-            if (entry.first == path)
-                return true;
-        return false;
-    }
-    [[nodiscard]] const Json* Find(std::string_view name) const
-    {
-        for (const auto& [stored, value] : m_database)
-            if (stored == name)
-                return &value;
+        if (const Json* value = FindDatabaseValue(name))
+            return value;
         if (m_parameters)
             if (auto found = m_parameters->find(name); found != m_parameters->end())
                 return &found->second;
@@ -68,75 +70,136 @@ public:
     }
 
 private:
+    using Entry = std::pair<std::string_view, Json>; // paths are views into the template
+    static constexpr size_t InlineCapacity = 4;
+
+    Json* FindDatabaseValue(std::string_view path)
+    {
+        for (size_t i = 0; i < m_inlineCount; ++i)
+            if (m_inline[i].first == path)
+                return &m_inline[i].second;
+        for (Entry& entry : m_more)
+            if (entry.first == path)
+                return &entry.second;
+        return nullptr;
+    }
+
     const JsonMap* m_parameters;
-    std::vector<std::pair<std::string_view, Json>> m_database; // paths are views into the template
+    Entry m_inline[InlineCapacity];
+    size_t m_inlineCount = 0;
+    std::vector<Entry> m_more;
 };
 
-// Step one of substitution: every path written in the text (a letter run of path characters right
-// before a "}") is looked up in the database.
-void ReadDatabasePaths(std::string_view text, bool needTranslate, WorkingValues& working)
+// The ${path} references of a template: the path's position and length in the whole text.
+class References {
+public:
+    void Add(size_t start, size_t length)
+    {
+        if (m_count < InlineCapacity)
+            m_inline[m_count] = {start, length};
+        else
+            m_more.push_back({start, length});
+        ++m_count;
+    }
+    [[nodiscard]] size_t Count() const { return m_count; }
+    [[nodiscard]] std::pair<size_t, size_t> operator[](size_t i) const
+    {
+        return i < InlineCapacity ? m_inline[i] : m_more[i - InlineCapacity];
+    }
+
+private:
+    static constexpr size_t InlineCapacity = 8;
+    std::pair<size_t, size_t> m_inline[InlineCapacity];
+    std::vector<std::pair<size_t, size_t>> m_more;
+    size_t m_count = 0;
+};
+
+// Step one of substitution: every path written in the text is looked up in the database. A path is
+// a letter followed by path characters right before a "}": within the run of path characters that
+// ends at a "}", it starts at the run's first letter. A path right after "${" (past the mode
+// character) is also a reference that step two replaces: "{" ends a run, so such a path is exactly
+// the letter run that follows the "${".
+void ReadDatabasePaths(std::string_view text, bool needTranslate, WorkingValues& working, References& references)
 {
-    size_t at = 0;
-    while (at < text.size()) {
-        if (!IsLetter(text[at])) {
-            ++at;
+    for (size_t close = text.find('}'); close != std::string_view::npos; close = text.find('}', close + 1)) {
+        size_t start = close;
+        while (start > 0 && IsPathCharacter(text[start - 1]))
+            --start;
+        const size_t runStart = start;
+        while (start < close && !IsLetter(text[start]))
+            ++start;
+        if (start == close)
             continue;
-        }
-        const size_t end = PathEnd(text, at);
-        if (end < text.size() && text[end] == '}') {
-            const std::string_view path = text.substr(at, end - at);
-            if (!working.HasDatabaseValue(path))
-                if (std::optional<Json> value = Db::Get(path, needTranslate))
-                    working.SetDatabaseValue(path, std::move(*value));
-        }
-        // Every start inside the run ends at the same place, so none of them can match either.
-        at = end;
+        const std::string_view path = text.substr(start, close - start);
+        if (!working.HasDatabaseValue(path))
+            if (std::optional<Json> value = Db::Get(path, needTranslate))
+                working.SetDatabaseValue(path, std::move(*value));
+        if (start == runStart && start >= 3 && text[start - 1] == '{' && text[start - 2] == '$')
+            references.Add(start, close - start);
     }
 }
 
-std::string ArrayText(const Json& array, bool arrayFlagAndEscape)
+// A text, number or boolean as text, appended.
+void AppendScalar(std::string& out, const Json& value)
 {
-    std::string text;
+    switch (value.type()) {
+    case Json::value_t::string: out += value.get_ref<const std::string&>(); break;
+    case Json::value_t::number_integer: {
+        const fmt::format_int digits(value.get<std::int64_t>());
+        out.append(digits.data(), digits.size());
+        break;
+    }
+    case Json::value_t::number_unsigned: {
+        const fmt::format_int digits(value.get<std::uint64_t>());
+        out.append(digits.data(), digits.size());
+        break;
+    }
+    case Json::value_t::boolean: out += value.get<bool>() ? "True" : "False"; break;
+    default: out += Utils::ScalarText(value); break;
+    }
+}
+
+void AppendArray(std::string& out, const Json& array, bool arrayFlagAndEscape)
+{
     if (arrayFlagAndEscape)
-        text = TypeString::arrayFlag;
+        out += TypeString::arrayFlag;
     bool first = true;
     for (const Json& item : array) {
         if (!first)
-            text += ',';
+            out += ',';
         first = false;
-        std::string itemText = TypeString::WrittenText(item);
         if (!arrayFlagAndEscape) {
-            text += itemText;
+            out += TypeString::WrittenText(item);
             continue;
         }
-        for (char c : itemText) {
+        for (char c : TypeString::WrittenText(item)) {
             if (c == ',')
-                text += TypeString::commaEscape;
+                out += TypeString::commaEscape;
             else
-                text += c;
+                out += c;
         }
     }
-    return text;
 }
 
-// The text of a ${path} reference.
-std::string ReferenceText(std::string_view path, const WorkingValues& working, bool arrayFlagAndEscape)
+// The text of a ${path} reference, appended.
+void AppendReference(std::string& out, std::string_view path, WorkingValues& working, bool arrayFlagAndEscape)
 {
     const size_t dot = path.find('.');
     if (dot != std::string_view::npos && dot > 0)
         if (const Json* root = working.Find(path.substr(0, dot))) {
-            const Json* found = Utils::JSON::Get(*root, path.substr(dot + 1));
-            return found ? TypeString::WrittenText(*found) : std::string();
+            if (const Json* found = Utils::JSON::Get(*root, path.substr(dot + 1)))
+                out += TypeString::WrittenText(*found);
+            return;
         }
 
     const Json* value = nullptr;
     if (const size_t bracket = path.find('['); bracket != std::string_view::npos) {
         // A name of at least one character, then "[" and at least one more character.
         if (bracket == 0 || bracket + 1 >= path.size())
-            return {};
+            return;
         const Json* named = working.Find(path.substr(0, bracket));
         if (!named)
-            return {};
+            return;
         value = Utils::JSON::Get(*named, path.substr(bracket));
     } else {
         // A plain name, or a dotted database key stored under the whole path.
@@ -144,44 +207,37 @@ std::string ReferenceText(std::string_view path, const WorkingValues& working, b
     }
 
     if (!value || value->is_null())
-        return {};
+        return;
     if (value->is_array())
-        return ArrayText(*value, arrayFlagAndEscape);
+        return AppendArray(out, *value, arrayFlagAndEscape);
     if (value->is_object())
         throw std::invalid_argument("The template path " + std::string(path) + " names an object, which has no text.");
-    return Utils::ScalarText(*value);
+    AppendScalar(out, *value);
 }
 
-// Step two: every ${path} of the rest replaced by its text.
-std::string ReplaceReferences(std::string_view rest, const WorkingValues& working, bool arrayFlagAndEscape)
+// Step two: the text after the mode character with every reference replaced by its text.
+std::string ReplaceReferences(std::string_view text, const References& references, WorkingValues& working,
+                              bool arrayFlagAndEscape)
 {
     std::string replaced;
-    replaced.reserve(rest.size() + 16);
-    size_t copied = 0;
-    size_t at = rest.find("${");
-    while (at != std::string_view::npos) {
-        const size_t start = at + 2;
-        if (start < rest.size() && IsLetter(rest[start])) {
-            const size_t end = PathEnd(rest, start);
-            if (end < rest.size() && rest[end] == '}') {
-                replaced.append(rest.substr(copied, at - copied));
-                replaced += ReferenceText(rest.substr(start, end - start), working, arrayFlagAndEscape);
-                copied = end + 1;
-                at = rest.find("${", copied);
-                continue;
-            }
-        }
-        at = rest.find("${", at + 1);
+    replaced.reserve(text.size() + 16);
+    size_t copied = 1;
+    for (size_t i = 0; i < references.Count(); ++i) {
+        const auto [start, length] = references[i];
+        replaced.append(text.substr(copied, start - 2 - copied));
+        AppendReference(replaced, text.substr(start, length), working, arrayFlagAndEscape);
+        copied = start + length + 1;
     }
-    replaced.append(rest.substr(copied));
+    replaced.append(text.substr(copied));
     return replaced;
 }
 
 std::string Substitute(std::string_view text, const JsonMap* parameters, bool needTranslate, bool arrayFlagAndEscape)
 {
     WorkingValues working(parameters);
-    ReadDatabasePaths(text, needTranslate, working);
-    return ReplaceReferences(text.substr(1), working, arrayFlagAndEscape);
+    References references;
+    ReadDatabasePaths(text, needTranslate, working, references);
+    return ReplaceReferences(text, references, working, arrayFlagAndEscape);
 }
 
 std::string Formula(std::string_view text, const JsonMap* parameters, bool needTranslate, bool arrayFlagAndEscape)
