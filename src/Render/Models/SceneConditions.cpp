@@ -12,8 +12,9 @@ namespace Render::Models {
 
 namespace {
 
-using Structs::Game::Json;
+using Structs::Game::Job;
 using Structs::Game::JobCondition;
+using Structs::Game::Json;
 using Structs::Game::JobIf;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -177,17 +178,31 @@ bool Scene::ConditionObjParse(const Structs::Game::JsonValue& a, const Structs::
     return false;
 }
 
-Structs::Game::Text Scene::RunSceneIfJobs(const std::vector<JobRecord>& jobs, const JsonMap* parameters)
+namespace {
+
+// The `branchField` of the first branch that holds, of the first job with a branch list (with a
+// non-empty one when `skipEmpty`), else that job's `elseField`; nothing without such a job.
+template <class Result>
+std::optional<Result> Choose(const std::vector<Job>& jobs, const Scene::JsonMap* parameters, bool skipEmpty,
+                             std::optional<Result> JobIf::*branchField,
+                             std::optional<Result> Structs::Game::JobElse::*elseField)
 {
-    for (const JobRecord& job : jobs) {
-        if (!job.ifs)
+    for (const Job& job : jobs) {
+        if (!job.ifs || (skipEmpty && job.ifs->empty()))
             continue;
         for (const JobIf& branch : *job.ifs)
             if (BranchHolds(branch, parameters))
-                return branch.to;
-        return job.elseObj.to;
+                return branch.*branchField;
+        return job.elseObj.*elseField;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+Structs::Game::Text Scene::RunSceneIfJobs(const std::vector<JobRecord>& jobs, const JsonMap* parameters)
+{
+    return Choose(jobs, parameters, false, &JobIf::to, &Structs::Game::JobElse::to);
 }
 
 Structs::Game::Text Scene::RunSceneIfJobs(const List<JobRecord>& jobs, const JsonMap* parameters)
@@ -197,15 +212,7 @@ Structs::Game::Text Scene::RunSceneIfJobs(const List<JobRecord>& jobs, const Jso
 
 Scene::List<Scene::JobRecord> Scene::RunIfJobs(const std::vector<JobRecord>& jobs, const JsonMap* parameters)
 {
-    for (const JobRecord& job : jobs) {
-        if (!job.ifs || job.ifs->empty())
-            continue;
-        for (const JobIf& branch : *job.ifs)
-            if (BranchHolds(branch, parameters))
-                return branch.jobs;
-        return job.elseObj.jobs;
-    }
-    return std::nullopt;
+    return Choose(jobs, parameters, true, &JobIf::jobs, &Structs::Game::JobElse::jobs);
 }
 
 Scene::List<Scene::JobRecord> Scene::RunIfJobs(const List<JobRecord>& jobs, const JsonMap* parameters)

@@ -29,6 +29,18 @@ constexpr std::string_view Schema = R"({
            "default": [{"id": 1, "hp": 10}, {"id": 2, "hp": 20}, {"id": 3, "hp": 30}]}
 })";
 
+struct Case {
+    std::string_view text;
+    std::string_view expected;
+};
+
+// Every template of the table gives its expected text.
+inline void ExpectAll(const std::vector<Case>& cases, const JsonMap* parameters = nullptr)
+{
+    for (const Case& c : cases)
+        EXPECT_EQ(TypeString::Stringlize(c.text, parameters), c.expected) << c.text;
+}
+
 class TemplateTest : public DbTesting::DbTest {
 protected:
     void SetUp() override

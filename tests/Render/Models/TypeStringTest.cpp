@@ -10,23 +10,13 @@
 using TypeStringTesting::Db;
 using TypeStringTesting::Json;
 using TypeStringTesting::JsonMap;
+using TypeStringTesting::ExpectAll;
 using TypeStringTesting::TypeString;
 
 namespace {
 
 using TypeStringModes = TypeStringTesting::TemplateTest;
 using TypeStringFormulas = TypeStringTesting::TemplateTest;
-
-struct Case {
-    std::string_view text;
-    std::string_view expected;
-};
-
-void ExpectAll(const std::vector<Case>& cases, const JsonMap* parameters)
-{
-    for (const Case& c : cases)
-        EXPECT_EQ(TypeString::Stringlize(c.text, parameters), c.expected) << c.text;
-}
 
 } // namespace
 
