@@ -23,6 +23,8 @@ const std::vector<std::string> ArithmeticFormulas = {
     "100*1.05^3-12.5",
     "0.1+0.2+0.3+0.4+0.5+0.6+0.7+0.8+0.9",
     "(((((1+1)*2)+3)*4)+5)/6",
+    "sqrt(2)*sqrt(8)+abs(-3)",
+    "sin(0.5)^2+cos(0.5)^2",
 };
 
 const std::vector<std::string> TextFormulas = {

@@ -3,9 +3,6 @@
 #include "Numora/Numora.h"
 #include "Numora/Unicode.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
 
 namespace Numora {
 
@@ -114,14 +111,10 @@ void Parser::ReadNumber()
         }
         ++_ptr;
     }
-    double value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (end != digits.data() + digits.size())
+    std::optional<double> parsed = ParseDecimal(digits);
+    if (!parsed)
         throw Error("Can't read the number " + digits + ".");
-    if (error == std::errc::result_out_of_range) {
-        size_t e = digits.find('e');
-        value = e != std::string::npos && digits[e + 1] == '-' ? 0.0 : std::numeric_limits<double>::infinity();
-    }
+    double value = *parsed;
     if (percent)
         value /= 100;
     _token = Token{TKID::ATOM, TKTYPE::LITERAL, Value(value)};
@@ -278,8 +271,8 @@ ExpressionPtr Parser::ParseAtom()
                 return node; // the token after the name is already read
             break;
         }
-        if (_ce.m_vars->Find(name)) {
-            node = std::make_unique<VariableExpression>(_ce.m_vars, name);
+        if (_ce._vars->Find(name)) {
+            node = std::make_unique<VariableExpression>(_ce._vars, name);
             break;
         }
         if (std::shared_ptr<const Object> external = _ce.GetExternalObject(name)) {

@@ -103,6 +103,10 @@ private:
 // allowed only with allowParentheses.
 [[nodiscard]] std::optional<double> ParseNumber(std::u16string_view text, bool allowParentheses = false);
 
+// Plain ASCII decimal digits with an optional point and exponent ("12.5e-3", no sign, no blanks),
+// or nullopt; values beyond the double range become infinity or 0.
+[[nodiscard]] std::optional<double> ParseDecimal(std::string_view ascii);
+
 // Dates in the invariant culture: "MM/dd/yyyy HH:mm:ss" (also "M/d/yyyy", with or without the time,
 // and "yyyy-MM-dd" with an optional "T" or blank before the time).
 [[nodiscard]] std::optional<Date> ParseDate(std::u16string_view text);

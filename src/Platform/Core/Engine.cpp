@@ -2,6 +2,7 @@
 
 #include "Platform/Core/Console.h"
 #include "Platform/Core/Guard.h"
+#include "Platform/Tween/TweenManager.h"
 
 #include <algorithm>
 
@@ -9,7 +10,12 @@ namespace Platform {
 
 namespace {
 
-Engine* g_currentEngine = nullptr;
+// Live engines, oldest first; the newest is the current one.
+std::vector<Engine*>& LiveEngines()
+{
+    static std::vector<Engine*> engines;
+    return engines;
+}
 
 const char* StepName(FrameStep step)
 {
@@ -35,10 +41,10 @@ Engine::Engine(ClockMode mode)
 Engine::Engine(ClockMode mode, Clock::TimeSource source)
     : m_clock(mode, std::move(source))
     , m_timers(m_clock)
+    , m_tweens(std::make_unique<TweenManager>())
 {
     m_timers.MakeCurrent();
-    m_previousCurrent = g_currentEngine;
-    g_currentEngine = this;
+    LiveEngines().push_back(this);
 }
 
 Engine::~Engine()
@@ -47,13 +53,16 @@ Engine::~Engine()
     // rest of the engine still exists, since their locals may use it as they die.
     m_timers.Clear();
     m_queue.Clear();
-    if (g_currentEngine == this)
-        g_currentEngine = m_previousCurrent;
-    if (g_currentEngine)
-        g_currentEngine->m_timers.MakeCurrent();
+    // Running tweens are killed while the engine is whole, so their waiters hear of it.
+    m_tweens->KillAll(Complete::No);
+    m_timers.Clear();
+    m_queue.Clear();
+    std::erase(LiveEngines(), this);
+    if (!LiveEngines().empty())
+        LiveEngines().back()->m_timers.MakeCurrent();
 }
 
-Engine* Engine::Current() { return g_currentEngine; }
+Engine* Engine::Current() { return LiveEngines().empty() ? nullptr : LiveEngines().back(); }
 
 Engine::HookId Engine::AddHook(FrameStep step, Hook hook)
 {
@@ -85,6 +94,9 @@ void Engine::RunStep(FrameStep step)
     case FrameStep::TimersAndQueue:
         m_timers.RunDue();
         m_queue.Drain();
+        break;
+    case FrameStep::Tweens:
+        m_tweens->Update(m_clock.DeltaMs() / 1000.0);
         break;
     default:
         break;

@@ -10,7 +10,7 @@
 // Each step first does the engine's own work (clock, timers and queue, tweens) and then runs the
 // hooks added for it, in the order they were added. A hook that throws is logged and the frame goes
 // on with the next hook. Hooks added or removed during a frame take effect from the next step that
-// starts. The engine owns the clock, the main queue and the timers; while it lives its
+// starts. The engine owns the clock, the main queue, the timers and the tweens; while it lives its
 // timers are the current ones (`Delay`, `NextFrame`) and it is `Engine::Current()`.
 #include "Platform/Core/Clock.h"
 #include "Platform/Core/MainQueue.h"
@@ -23,6 +23,8 @@
 #include <vector>
 
 namespace Platform {
+
+class TweenManager;
 
 enum class FrameStep { AdvanceClock, Input, Update, PointerDispatch, TimersAndQueue, Tweens, Render };
 inline constexpr std::size_t FrameStepCount = 7;
@@ -52,8 +54,9 @@ public:
     [[nodiscard]] Clock& GetClock() { return m_clock; }
     [[nodiscard]] MainQueue& GetMainQueue() { return m_queue; }
     [[nodiscard]] Timers& GetTimers() { return m_timers; }
+    [[nodiscard]] TweenManager& GetTweens() { return *m_tweens; }
 
-    // The engine made last that still lives (nullptr when none).
+    // The newest engine that still lives (nullptr when none).
     [[nodiscard]] static Engine* Current();
 
 private:
@@ -71,10 +74,10 @@ private:
     Clock m_clock;
     MainQueue m_queue;
     Timers m_timers;
+    std::unique_ptr<TweenManager> m_tweens;
     std::array<std::vector<HookEntry>, FrameStepCount> m_hooks;
     HookId m_nextHookId = 1;
     bool m_inFrame = false;
-    Engine* m_previousCurrent = nullptr;
 };
 
 } // namespace Platform

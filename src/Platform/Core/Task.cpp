@@ -96,6 +96,14 @@ Task<void> NextFrame(Timers& timers)
 
 Task<void> NextFrame() { return NextFrame(RequireCurrentTimers()); }
 
+Task<void> WaitUntil(Timers& timers, std::function<bool()> condition)
+{
+    while (!condition())
+        co_await NextFrame(timers);
+}
+
+Task<void> WaitUntil(std::function<bool()> condition) { return WaitUntil(RequireCurrentTimers(), std::move(condition)); }
+
 Task<void> WhenAll(std::vector<Task<void>> tasks)
 {
     std::exception_ptr first;

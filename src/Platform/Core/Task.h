@@ -6,7 +6,8 @@
 //    inline, in the order they started waiting. Several coroutines may await one task.
 //  - `Promise<T>`: a result that someone sets later; `GetTask()` gives the task others await.
 //  - `Delay(ms)`: a task that finishes in the first frame whose time is due (through `Timers`);
-//    `Delay(0)` is finished at once. `NextFrame()`: finishes in the next frame.
+//    `Delay(0)` is finished at once. `NextFrame()`: finishes in the next frame. `WaitUntil(test)`:
+//    finishes in the first frame in which the test holds.
 //  - `WhenAll`: finishes when every task of the list has finished; the first failure is rethrown.
 //  - `Detach()`: fire and forget; an exception the task throws is logged. An exception nobody
 //    observed (not awaited, not read, not detached) is logged when the last handle of the task goes.
@@ -14,7 +15,8 @@
 // Lifetime: a suspended coroutine is owned by whatever will resume it (a timer, a promise, the task
 // it awaits). When that owner goes away without resuming it (a `Promise` dropped unset, the engine
 // shut down), the coroutine frame is destroyed: its locals are released and it never continues.
-// Coroutines run on the main thread only; workers hand results over with `MainQueue::Post`.
+// Coroutines run on the main thread only; workers hand results over with `MainQueue::Post` (a
+// `Promise` may be captured by a callback a worker posts; it is set when the callback runs).
 #include "Platform/Core/Timers.h"
 
 #include <coroutine>
@@ -383,6 +385,11 @@ private:
 // Finishes in the next frame's timer step.
 [[nodiscard]] Task<void> NextFrame(Timers& timers);
 [[nodiscard]] Task<void> NextFrame();
+
+// Checks `condition` now and then once per frame (in the timer step) until it answers true. A
+// condition that throws fails the task.
+Task<void> WaitUntil(Timers& timers, std::function<bool()> condition);
+Task<void> WaitUntil(std::function<bool()> condition);
 
 // Finishes when all have finished; rethrows the first failure (in list order).
 Task<void> WhenAll(std::vector<Task<void>> tasks);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -103,4 +104,18 @@ TEST(Engine, WindowClockReadsTheMonotonicSourceOncePerFrame)
     engine.RunFrame();
     EXPECT_DOUBLE_EQ(engine.GetClock().NowMs(), 35.0);
     EXPECT_DOUBLE_EQ(engine.GetClock().DeltaMs(), 0.0);
+}
+
+TEST(Engine, CurrentIsTheNewestLiveEngineWhateverOrderTheyGoIn)
+{
+    auto older = std::make_unique<Engine>();
+    auto newer = std::make_unique<Engine>();
+    EXPECT_EQ(Engine::Current(), newer.get());
+    EXPECT_EQ(Platform::Timers::Current(), &newer->GetTimers());
+    older.reset();
+    EXPECT_EQ(Engine::Current(), newer.get());
+    EXPECT_EQ(Platform::Timers::Current(), &newer->GetTimers());
+    newer.reset();
+    EXPECT_EQ(Engine::Current(), nullptr);
+    EXPECT_EQ(Platform::Timers::Current(), nullptr);
 }

@@ -135,6 +135,25 @@ TEST(Task, AwaitedExceptionReachesTheAwaiterAndIsNotLoggedTwice)
     EXPECT_EQ(capture.Count("ignored failure"), 1u);
 }
 
+TEST(Task, WaitUntilChecksOncePerFrame)
+{
+    Engine engine;
+    int checks = 0;
+    bool ready = false;
+    Task<void> wait = Platform::WaitUntil([&] {
+        ++checks;
+        return ready;
+    });
+    EXPECT_EQ(checks, 1);
+    engine.RunFrames(3);
+    EXPECT_EQ(checks, 4);
+    ready = true;
+    EXPECT_FALSE(wait.IsDone());
+    engine.RunFrame();
+    EXPECT_TRUE(wait.IsDone());
+    EXPECT_EQ(checks, 5);
+}
+
 TEST(Task, WhenAllWaitsForEveryTaskAndKeepsListOrder)
 {
     Engine engine;

@@ -7,8 +7,9 @@ namespace Render::Models {
 
 std::optional<Json> Db::Get(std::string_view key, bool needTranslate)
 {
-    const PathStruct& path = PathParse(key);
-    Database::DataAccessObject* dao = GetDao(path.dbName, path.tableName);
+    const DbState::Resolved& resolved = DbState::Resolve(key);
+    const PathStruct& path = *resolved.path;
+    Database::DataAccessObject* dao = resolved.dao;
     if (!dao)
         return std::nullopt;
 
@@ -26,8 +27,8 @@ std::optional<Json> Db::Get(std::string_view key, bool needTranslate)
     auto value = row->find(path.fieldName);
     if (value == row->end() || value->is_null()) {
         if (path.dbName == "db" && !Structs::Game::IsBlank(path.fieldName))
-            if (const auto* property = GetProperty(path.tableName, path.fieldName); property && property->defaultValue)
-                return *property->defaultValue;
+            if (resolved.rule && resolved.rule->property->defaultValue)
+                return *resolved.rule->property->defaultValue;
         return std::nullopt;
     }
     if (needTranslate && value->is_string()) {

@@ -22,7 +22,7 @@ class Reader;
 enum class ScalarKind { Null, Boolean, Integer, Unsigned, Real, String };
 
 // One scalar JSON value as the parser hands it over. `text` is the token text of a number (exact
-// for reals) or the content of a string; `owned` may be moved from for strings.
+// for reals) or the content of a string.
 struct Scalar {
     ScalarKind kind = ScalarKind::Null;
     bool boolean = false;
@@ -30,7 +30,6 @@ struct Scalar {
     std::uint64_t unsignedInteger = 0;
     double real = 0;
     std::string_view text;
-    std::string* owned = nullptr;
 };
 
 class Codec {

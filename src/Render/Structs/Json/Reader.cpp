@@ -185,7 +185,7 @@ bool JsonCodec::FromScalar(void* target, const Scalar& value) const
         json = value.real;
         break;
     case ScalarKind::String:
-        json = value.owned ? std::move(*value.owned) : std::string(value.text);
+        json = std::string(value.text);
         break;
     }
     return true;
@@ -323,7 +323,7 @@ void Reader::Warn(const Codec& codec, const Scalar* value, std::string_view foun
             what = value->boolean ? "true" : "false";
             break;
         case ScalarKind::String:
-            what = fmt::format("the text \"{0}\"", Shortened(value->owned ? *value->owned : value->text));
+            what = fmt::format("the text \"{0}\"", Shortened(value->text));
             break;
         default:
             what = fmt::format("the number {0}", value->text);
@@ -400,6 +400,12 @@ bool Reader::Value(const Scalar& value)
 
 bool Reader::Container(bool object)
 {
+    // Records nested without end would exhaust the stack when they are copied or destroyed.
+    if (++m_nesting > kMaxNesting) {
+        m_failed = true;
+        LogLog::Error(fmt::format("{0}: nested deeper than {1} levels at {2}", m_source, kMaxNesting, Path()));
+        return false;
+    }
     if (m_depth == 0) {
         if (m_started || !object) {
             m_failed = true;
@@ -462,6 +468,7 @@ bool Reader::Container(bool object)
 
 bool Reader::EndContainer()
 {
+    --m_nesting;
     Frame& frame = Top();
     if (frame.kind == Kind::Skip && frame.depth > 0) {
         --frame.depth;
@@ -542,7 +549,6 @@ bool Reader::string(std::string& text)
     Scalar value;
     value.kind = ScalarKind::String;
     value.text = text;
-    value.owned = &text;
     return Value(value);
 }
 
