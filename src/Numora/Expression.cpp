@@ -43,18 +43,6 @@ int CompareValues(Value left, Value right)
     throw Error("Bad expression.");
 }
 
-std::u16string UpperKey(std::u16string_view name)
-{
-    std::u16string key(name);
-    bool ascii = std::all_of(key.begin(), key.end(), [](char16_t c) { return c < 0x80; });
-    if (!ascii)
-        return Unicode::ToUpper(key);
-    for (char16_t& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char16_t>(c - 32);
-    return key;
-}
-
 } // namespace
 
 ExpressionPtr Expression::Literal(Value value)
@@ -173,7 +161,7 @@ ExpressionPtr FunctionExpression::Optimize(ExpressionPtr self)
 
 void VariableTable::Set(std::u16string_view name, Value value)
 {
-    std::u16string key = UpperKey(name);
+    std::u16string key = Unicode::NameKey(name);
     for (auto& [existing, stored] : m_values)
         if (existing == key) {
             stored = std::move(value);
@@ -182,9 +170,11 @@ void VariableTable::Set(std::u16string_view name, Value value)
     m_values.emplace_back(std::move(key), std::move(value));
 }
 
+void VariableTable::Set(std::string_view utf8Name, Value value) { Set(Unicode::FromUtf8(utf8Name), std::move(value)); }
+
 const Value* VariableTable::Find(std::u16string_view name) const
 {
-    std::u16string key = UpperKey(name);
+    std::u16string key = Unicode::NameKey(name);
     for (const auto& [existing, stored] : m_values)
         if (existing == key)
             return &stored;
@@ -193,7 +183,7 @@ const Value* VariableTable::Find(std::u16string_view name) const
 
 bool VariableTable::Remove(std::u16string_view name)
 {
-    std::u16string key = UpperKey(name);
+    std::u16string key = Unicode::NameKey(name);
     auto found = std::find_if(m_values.begin(), m_values.end(), [&](const auto& entry) { return entry.first == key; });
     if (found == m_values.end())
         return false;

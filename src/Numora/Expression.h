@@ -101,6 +101,7 @@ private:
 class VariableTable {
 public:
     void Set(std::u16string_view name, Value value);
+    void Set(std::string_view utf8Name, Value value);
     [[nodiscard]] const Value* Find(std::u16string_view name) const;
     bool Remove(std::u16string_view name);
     void Clear() { m_values.clear(); }

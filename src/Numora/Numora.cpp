@@ -8,49 +8,36 @@
 #include "Numora/Parser.h"
 #include "Numora/Unicode.h"
 
-#include <algorithm>
 
 namespace Numora {
-
-namespace {
-
-std::u16string FunctionKey(std::u16string_view name)
-{
-    bool ascii = std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; });
-    if (!ascii)
-        return Unicode::ToUpper(name);
-    std::u16string key(name);
-    for (char16_t& c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char16_t>(c - 32);
-    return key;
-}
-
-} // namespace
 
 void FunctionTable::Add(std::u16string_view name, FunctionDefinition definition)
 {
     auto [entry, added] =
-        m_functions.try_emplace(FunctionKey(name), std::make_shared<const FunctionDefinition>(std::move(definition)));
+        m_functions.try_emplace(Unicode::NameKey(name), std::make_shared<const FunctionDefinition>(std::move(definition)));
     if (!added)
         throw Error("The function " + Unicode::ToUtf8(name) + " is already defined.");
 }
 
-bool FunctionTable::Remove(std::u16string_view name) { return m_functions.erase(FunctionKey(name)) > 0; }
+bool FunctionTable::Remove(std::u16string_view name) { return m_functions.erase(Unicode::NameKey(name)) > 0; }
+
+bool FunctionTable::Remove(std::string_view utf8Name) { return Remove(Unicode::FromUtf8(utf8Name)); }
+
+bool FunctionTable::Contains(std::string_view utf8Name) const { return Contains(Unicode::FromUtf8(utf8Name)); }
 
 std::shared_ptr<const FunctionDefinition> FunctionTable::Find(std::u16string_view name) const
 {
-    auto found = m_functions.find(FunctionKey(name));
+    auto found = m_functions.find(Unicode::NameKey(name));
     return found == m_functions.end() ? nullptr : found->second;
 }
 
-Numora::Numora() : m_vars(std::make_shared<VariableTable>()), m_random(std::random_device{}())
+Numora::Numora() : _vars(std::make_shared<VariableTable>()), _random(std::random_device{}())
 {
     Logical::Register(*this);
     MathTrig::Register(*this);
     Text::Register(*this);
     Statistical::Register(*this);
-    m_cache = std::make_unique<ExpressionCache>(*this);
+    _cache = std::make_unique<ExpressionCache>(*this);
 }
 
 Numora::~Numora() = default;
@@ -60,20 +47,20 @@ std::shared_ptr<Expression> Numora::Parse(std::string_view text) { return Parse(
 std::shared_ptr<Expression> Numora::Parse(std::u16string_view text)
 {
     ExpressionPtr root = Parser(*this, text).ParseFormula();
-    if (m_optimize)
+    if (_optimize)
         root = root->Optimize(std::move(root));
     return std::shared_ptr<Expression>(std::move(root));
 }
 
 Value Numora::Evaluate(std::string_view text)
 {
-    std::shared_ptr<Expression> tree = m_cache ? m_cache->GetOrParse(text) : Parse(text);
+    std::shared_ptr<Expression> tree = _cache ? _cache->GetOrParse(text) : Parse(text);
     return tree->Evaluate();
 }
 
 void Numora::RegisterFunction(std::string_view name, int minimum, int maximum, NumoraFunction function)
 {
-    m_functions.Add(Unicode::FromUtf8(name), FunctionDefinition{minimum, maximum, std::move(function)});
+    _fnTbl.Add(Unicode::FromUtf8(name), FunctionDefinition{minimum, maximum, std::move(function)});
 }
 
 void Numora::RegisterFunction(std::string_view name, int count, NumoraFunction function)
@@ -85,12 +72,12 @@ void Numora::SetCacheExpressions(bool on)
 {
     if (on == CacheExpressions())
         return;
-    m_cache = on ? std::make_unique<ExpressionCache>(*this) : nullptr;
+    _cache = on ? std::make_unique<ExpressionCache>(*this) : nullptr;
 }
 
 void Numora::SetVariables(std::shared_ptr<VariableTable> variables)
 {
-    m_vars = variables ? std::move(variables) : std::make_shared<VariableTable>();
+    _vars = variables ? std::move(variables) : std::make_shared<VariableTable>();
 }
 
 std::shared_ptr<const Object> Numora::GetExternalObject(std::u16string_view) { return nullptr; }

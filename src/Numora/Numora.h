@@ -33,8 +33,10 @@ public:
     // Throws Numora::Error when the name is taken.
     void Add(std::u16string_view name, FunctionDefinition definition);
     bool Remove(std::u16string_view name);
+    bool Remove(std::string_view utf8Name);
     [[nodiscard]] std::shared_ptr<const FunctionDefinition> Find(std::u16string_view name) const;
     [[nodiscard]] bool Contains(std::u16string_view name) const { return Find(name) != nullptr; }
+    [[nodiscard]] bool Contains(std::string_view utf8Name) const;
     [[nodiscard]] size_t Size() const { return m_functions.size(); }
 
 private:
@@ -72,33 +74,33 @@ public:
     // none. A name already in the table is an error.
     void RegisterFunction(std::string_view name, int minimum, int maximum, NumoraFunction function);
     void RegisterFunction(std::string_view name, int count, NumoraFunction function);
-    [[nodiscard]] FunctionTable& Functions() { return m_functions; }
-    [[nodiscard]] const FunctionTable& Functions() const { return m_functions; }
+    [[nodiscard]] FunctionTable& Functions() { return _fnTbl; }
+    [[nodiscard]] const FunctionTable& Functions() const { return _fnTbl; }
 
-    [[nodiscard]] const Culture& CultureInfo() const { return m_culture; }
-    void SetCultureInfo(Culture culture) { m_culture = culture; }
-    [[nodiscard]] bool CacheExpressions() const { return m_cache != nullptr; }
+    [[nodiscard]] const Culture& CultureInfo() const { return _ci; }
+    void SetCultureInfo(Culture culture) { _ci = culture; }
+    [[nodiscard]] bool CacheExpressions() const { return _cache != nullptr; }
     // On makes a new empty cache, off drops it; setting the current state changes nothing.
     void SetCacheExpressions(bool on);
-    [[nodiscard]] ExpressionCache* Cache() { return m_cache.get(); }
-    [[nodiscard]] bool OptimizeExpressions() const { return m_optimize; }
-    void SetOptimizeExpressions(bool on) { m_optimize = on; }
+    [[nodiscard]] ExpressionCache* Cache() { return _cache.get(); }
+    [[nodiscard]] bool OptimizeExpressions() const { return _optimize; }
+    void SetOptimizeExpressions(bool on) { _optimize = on; }
     // Extra characters allowed in identifiers (none by default).
-    [[nodiscard]] const std::u16string& IdentifierChars() const { return m_idChars; }
-    void SetIdentifierChars(std::u16string characters) { m_idChars = std::move(characters); }
+    [[nodiscard]] const std::u16string& IdentifierChars() const { return _idChars; }
+    void SetIdentifierChars(std::u16string characters) { _idChars = std::move(characters); }
     // Variables, read when a formula naming them is evaluated.
-    [[nodiscard]] VariableTable& GetVariables() { return *m_vars; }
+    [[nodiscard]] VariableTable& GetVariables() { return *_vars; }
     void SetVariables(std::shared_ptr<VariableTable> variables);
     // The data context of member paths (none by default); formulas parsed with a context keep it.
-    [[nodiscard]] virtual std::shared_ptr<const Object> DataContext() const { return m_dataContext; }
-    virtual void SetDataContext(std::shared_ptr<const Object> context) { m_dataContext = std::move(context); }
+    [[nodiscard]] virtual std::shared_ptr<const Object> DataContext() const { return _dataContext; }
+    virtual void SetDataContext(std::shared_ptr<const Object> context) { _dataContext = std::move(context); }
     // Consulted for identifiers that are neither functions nor variables; none by default.
     [[nodiscard]] virtual std::shared_ptr<const Object> GetExternalObject(std::u16string_view identifier);
 
     // The engine's one random source, seeded once from the system; RAND, RANDBETWEEN and any
     // caller that draws for the same run share it.
-    [[nodiscard]] std::mt19937_64& Random() { return m_random; }
-    void SeedRandom(std::uint64_t seed) { m_random.seed(seed); }
+    [[nodiscard]] std::mt19937_64& Random() { return _random; }
+    void SeedRandom(std::uint64_t seed) { _random.seed(seed); }
 
     // Rewrites a formula that joins with "&" (outside text literals) into one CONCATENATE call of
     // the pieces: "a"&"b"&"c" -> CONCATENATE("a","b","c"). A formula without such "&" is returned
@@ -108,14 +110,14 @@ public:
 private:
     friend class Parser;
 
-    FunctionTable m_functions;
-    Culture m_culture;
-    std::u16string m_idChars;
-    std::shared_ptr<VariableTable> m_vars;
-    std::shared_ptr<const Object> m_dataContext;
-    std::unique_ptr<ExpressionCache> m_cache;
-    bool m_optimize = true;
-    std::mt19937_64 m_random;
+    FunctionTable _fnTbl;
+    Culture _ci;
+    std::u16string _idChars;
+    std::shared_ptr<VariableTable> _vars;
+    std::shared_ptr<const Object> _dataContext;
+    std::unique_ptr<ExpressionCache> _cache;
+    bool _optimize = true;
+    std::mt19937_64 _random;
 };
 
 } // namespace Numora

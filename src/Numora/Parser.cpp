@@ -3,9 +3,6 @@
 #include "Numora/Numora.h"
 #include "Numora/Unicode.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
 
 namespace Numora {
 
@@ -114,14 +111,10 @@ void Parser::ReadNumber()
         }
         ++_ptr;
     }
-    double value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (end != digits.data() + digits.size())
+    std::optional<double> parsed = ParseDecimal(digits);
+    if (!parsed)
         throw Error("Can't read the number " + digits + ".");
-    if (error == std::errc::result_out_of_range) {
-        size_t e = digits.find('e');
-        value = e != std::string::npos && digits[e + 1] == '-' ? 0.0 : std::numeric_limits<double>::infinity();
-    }
+    double value = *parsed;
     if (percent)
         value /= 100;
     _token = Token{TKID::ATOM, TKTYPE::LITERAL, Value(value)};
@@ -197,53 +190,24 @@ ExpressionPtr Parser::ParseNested()
     return node;
 }
 
-ExpressionPtr Parser::ParseCompare()
+// Each binary level: operands from the next level, joined left to right while the token is of
+// this level's type.
+ExpressionPtr Parser::ParseLeftAssociative(TKTYPE type, ExpressionPtr (Parser::*next)())
 {
-    ExpressionPtr node = ParseAddSub();
-    while (_token.Type == TKTYPE::COMPARE) {
+    ExpressionPtr node = (this->*next)();
+    while (_token.Type == type) {
         Token op = _token;
         GetToken();
-        ExpressionPtr right = ParseAddSub();
+        ExpressionPtr right = (this->*next)();
         node = Checked(std::make_unique<BinaryExpression>(std::move(op), std::move(node), std::move(right)));
     }
     return node;
 }
 
-ExpressionPtr Parser::ParseAddSub()
-{
-    ExpressionPtr node = ParseMulDiv();
-    while (_token.Type == TKTYPE::ADDSUB) {
-        Token op = _token;
-        GetToken();
-        ExpressionPtr right = ParseMulDiv();
-        node = Checked(std::make_unique<BinaryExpression>(std::move(op), std::move(node), std::move(right)));
-    }
-    return node;
-}
-
-ExpressionPtr Parser::ParseMulDiv()
-{
-    ExpressionPtr node = ParsePower();
-    while (_token.Type == TKTYPE::MULDIV) {
-        Token op = _token;
-        GetToken();
-        ExpressionPtr right = ParsePower();
-        node = Checked(std::make_unique<BinaryExpression>(std::move(op), std::move(node), std::move(right)));
-    }
-    return node;
-}
-
-ExpressionPtr Parser::ParsePower()
-{
-    ExpressionPtr node = ParseUnary();
-    while (_token.Type == TKTYPE::POWER) {
-        Token op = _token;
-        GetToken();
-        ExpressionPtr right = ParseUnary();
-        node = Checked(std::make_unique<BinaryExpression>(std::move(op), std::move(node), std::move(right)));
-    }
-    return node;
-}
+ExpressionPtr Parser::ParseCompare() { return ParseLeftAssociative(TKTYPE::COMPARE, &Parser::ParseAddSub); }
+ExpressionPtr Parser::ParseAddSub() { return ParseLeftAssociative(TKTYPE::ADDSUB, &Parser::ParseMulDiv); }
+ExpressionPtr Parser::ParseMulDiv() { return ParseLeftAssociative(TKTYPE::MULDIV, &Parser::ParsePower); }
+ExpressionPtr Parser::ParsePower() { return ParseLeftAssociative(TKTYPE::POWER, &Parser::ParseUnary); }
 
 ExpressionPtr Parser::ParseUnary()
 {
@@ -307,8 +271,8 @@ ExpressionPtr Parser::ParseAtom()
                 return node; // the token after the name is already read
             break;
         }
-        if (_ce.m_vars->Find(name)) {
-            node = std::make_unique<VariableExpression>(_ce.m_vars, name);
+        if (_ce._vars->Find(name)) {
+            node = std::make_unique<VariableExpression>(_ce._vars, name);
             break;
         }
         if (std::shared_ptr<const Object> external = _ce.GetExternalObject(name)) {

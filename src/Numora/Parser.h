@@ -23,6 +23,7 @@ private:
     void ReadIdentifier();
 
     [[nodiscard]] ExpressionPtr ParseNested();
+    [[nodiscard]] ExpressionPtr ParseLeftAssociative(TKTYPE type, ExpressionPtr (Parser::*next)());
     [[nodiscard]] ExpressionPtr ParseCompare();
     [[nodiscard]] ExpressionPtr ParseAddSub();
     [[nodiscard]] ExpressionPtr ParseMulDiv();

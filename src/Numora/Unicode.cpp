@@ -129,6 +129,18 @@ std::u16string FromAscii(std::string_view text) { return std::u16string(text.beg
 std::u16string ToUpper(std::u16string_view text) { return MapCodePoints(text, u_toupper); }
 std::u16string ToLower(std::u16string_view text) { return MapCodePoints(text, u_tolower); }
 
+std::u16string NameKey(std::u16string_view name)
+{
+    for (char16_t c : name)
+        if (c >= 0x80)
+            return ToUpper(name);
+    std::u16string key(name);
+    for (char16_t& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char16_t>(c - 32);
+    return key;
+}
+
 bool IsWhiteSpace(char16_t unit)
 {
     if (unit < 0x80)

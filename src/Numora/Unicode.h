@@ -16,6 +16,8 @@ namespace Numora::Unicode {
 [[nodiscard]] std::u16string ToUpper(std::u16string_view text);
 [[nodiscard]] std::u16string ToLower(std::u16string_view text);
 [[nodiscard]] bool IsWhiteSpace(char16_t unit);
+// The key under which names that ignore case are stored: the name in upper case.
+[[nodiscard]] std::u16string NameKey(std::u16string_view name);
 // Without white space at both ends; inner runs are kept.
 [[nodiscard]] std::u16string_view Trim(std::u16string_view text);
 

@@ -172,17 +172,27 @@ std::optional<double> ParseNumber(std::u16string_view text, bool allowParenthese
     }
     if (j != body.size())
         return std::nullopt;
+    std::optional<double> value = ParseDecimal(ascii);
+    if (value && negative)
+        *value = -*value;
+    return value;
+}
+
+std::optional<double> ParseDecimal(std::string_view ascii)
+{
+    if (ascii.empty() || !(ascii[0] == '.' || (ascii[0] >= '0' && ascii[0] <= '9')))
+        return std::nullopt; // from_chars would also take a sign, "inf" and "nan"
     double value = 0;
     auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (ptr != ascii.data() + ascii.size())
         return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone on overflow and underflow; tell them apart by the exponent.
-        size_t e = ascii.find('e');
-        bool tiny = e != std::string::npos && ascii[e + 1] == '-';
+        size_t e = ascii.find_first_of("eE");
+        bool tiny = e != std::string_view::npos && e + 1 < ascii.size() && ascii[e + 1] == '-';
         value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
     }
-    return negative ? -value : value;
+    return value;
 }
 
 std::optional<Date> ParseDate(std::u16string_view text)

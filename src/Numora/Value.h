@@ -55,6 +55,8 @@ public:
     Value(bool boolean) : m_data(boolean) {}
     Value(std::u16string text) : m_data(std::move(text)) {}
     Value(const char16_t* text) : m_data(std::u16string(text)) {}
+    // A narrow literal would silently become a boolean; UTF-8 goes through FromUtf8.
+    Value(const char*) = delete;
     Value(Date date) : m_data(date) {}
     Value(std::shared_ptr<const Object> object) : m_data(std::move(object)) {}
     // UTF-8 text.
@@ -100,6 +102,10 @@ private:
 // A text as a number in the invariant culture, or nullopt. Parentheses for a negative number are
 // allowed only with allowParentheses.
 [[nodiscard]] std::optional<double> ParseNumber(std::u16string_view text, bool allowParentheses = false);
+
+// Plain ASCII decimal digits with an optional point and exponent ("12.5e-3", no sign, no blanks),
+// or nullopt; values beyond the double range become infinity or 0.
+[[nodiscard]] std::optional<double> ParseDecimal(std::string_view ascii);
 
 // Dates in the invariant culture: "MM/dd/yyyy HH:mm:ss" (also "M/d/yyyy", with or without the time,
 // and "yyyy-MM-dd" with an optional "T" or blank before the time).

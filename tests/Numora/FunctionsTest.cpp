@@ -225,6 +225,10 @@ TEST(NumoraText, ValuesOfTheTable)
         {"SUBSTITUTE(\"a-b-c\", \"-\", \"+\", 0)", "error: Invalid index in Substitute."},
         {"SUBSTITUTE(\"aaa\", \"aa\", \"b\")", "ba"},
         {"SUBSTITUTE(\"abc\", \"\", \"x\")", "abc"},
+        {"LEN(SUBSTITUTE(REPT(\"a\", 30000), \"a\", \"\"))", "0"},
+        {"LEN(SUBSTITUTE(REPT(\"ab\", 16000), \"a\", \"c\"))", "32000"},
+        {"SUBSTITUTE(REPT(\"a\", 300), \"a\", REPT(\"b\", 300))",
+         "error: SUBSTITUTE would make a text longer than 32767 characters."},
         {"T(1/4)", "0.25"},
         {"T(TRUE)", "True"},
         {"TRIM(\"  a  b \t\")", "a  b"},
@@ -344,6 +348,6 @@ TEST(NumoraStatistical, EveryLibraryFunctionIsRegistered)
         "STDEVPA", "VAR", "VARA", "VARP", "VARPA",
     };
     for (const char* name : names)
-        EXPECT_TRUE(engine.Functions().Contains(Numora::Value::FromUtf8(name).AsText())) << name;
+        EXPECT_TRUE(engine.Functions().Contains(std::string_view(name))) << name;
     EXPECT_EQ(engine.Functions().Size(), std::size(names));
 }

@@ -93,6 +93,7 @@ TEST(NumoraGrammar, TextLiteralsAndComparisons)
         {"LEN(\"ab\")<2.5", "True"},
         {"2.5>LEN(\"ab\")", "True"},
         {"0/0=0/0", "True"},         // NaN orders with itself
+        {"0.1+0.2=0.3", "False"},    // no tolerance, although both print as 0.3
     });
     EXPECT_EQ(Eval("10=\"x\""), "error: Can't convert the text \"x\" to a number.");
     EXPECT_EQ(Eval("\"abc"), "error: Can't find final quote.");
@@ -362,7 +363,8 @@ TEST(NumoraGrammar, RegisteredFunctionsKeepTheirBoundsAndNamesAreUnique)
     });
     EXPECT_THROW(engine.RegisterFunction("twice", 1, {}), Numora::Error);
     EXPECT_THROW(engine.RegisterFunction("RandBetween", 2, {}), Numora::Error);
-    EXPECT_TRUE(engine.Functions().Remove(u"randbetween"));
+    EXPECT_TRUE(engine.Functions().Remove("randbetween"));
+    EXPECT_FALSE(engine.Functions().Contains("RANDBETWEEN"));
     EXPECT_NO_THROW(engine.RegisterFunction("RANDBETWEEN", 2, [](const Numora::Parameters&) {
         return Numora::Value(1);
     }));

@@ -118,13 +118,13 @@ double MathTrig::RandomFraction(std::mt19937_64& random)
     return static_cast<double>(random() >> 11) * 0x1.0p-53;
 }
 
-int MathTrig::RandomBetween(std::mt19937_64& random, int low, int high)
+int MathTrig::RandomBetween(std::mt19937_64& random, int low, long long high)
 {
     if (low > high)
         throw Error("RANDBETWEEN needs a lower bound that is not above the upper bound.");
     if (low == high)
         return low;
-    std::uniform_int_distribution<long long> draw(low, static_cast<long long>(high) - 1);
+    std::uniform_int_distribution<long long> draw(low, high - 1);
     return static_cast<int>(draw(random));
 }
 

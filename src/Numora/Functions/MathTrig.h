@@ -23,8 +23,8 @@ public:
     // A number from 0 up to but excluding 1.
     [[nodiscard]] static double RandomFraction(std::mt19937_64& random);
     // A whole number from low up to but excluding high (low itself when they are equal); low above
-    // high is an error.
-    [[nodiscard]] static int RandomBetween(std::mt19937_64& random, int low, int high);
+    // high is an error. For an inclusive upper bound b pass b + 1 as a long long.
+    [[nodiscard]] static int RandomBetween(std::mt19937_64& random, int low, long long high);
 
     // SUMIF's test of one item against its criteria (see the function's description).
     [[nodiscard]] static bool ValueSatisfiesCriteria(const Value& value, const Value& criteria, Numora& engine);

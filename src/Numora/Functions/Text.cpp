@@ -4,6 +4,7 @@
 #include "Numora/Numora.h"
 #include "Numora/Unicode.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Numora {
@@ -132,10 +133,15 @@ void Text::Register(Numora& engine)
         std::u16string out;
         size_t at = 0;
         long long seen = 0;
+        // Replacing every occurrence multiplies lengths, and nested calls compound that; like REPT,
+        // a result that grows beyond the text limit is refused.
+        const size_t limit = std::max(text.size(), static_cast<size_t>(MaxRepeatLength));
         for (size_t found = text.find(from); found != std::u16string::npos; found = text.find(from, at)) {
             ++seen;
             out.append(text, at, found - at);
             out += (instance == 0 || seen == instance) ? to : from;
+            if (out.size() > limit)
+                throw Error("SUBSTITUTE would make a text longer than " + std::to_string(limit) + " characters.");
             at = found + from.size();
             if (seen == instance)
                 break;

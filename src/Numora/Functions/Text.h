@@ -7,7 +7,7 @@ class Numora;
 
 class Text {
 public:
-    // Longest text REPT makes.
+    // Longest text REPT makes, and SUBSTITUTE when it makes a text longer.
     static constexpr long long MaxRepeatLength = 32767;
     static void Register(Numora& engine);
 };

@@ -39,6 +39,10 @@ std::optional<std::string> FileStore::ReadAll(const std::filesystem::path& path,
     std::error_code status;
     if (!std::filesystem::exists(path, status))
         return std::nullopt;
+    if (!std::filesystem::is_regular_file(path, status)) {
+        error = "not a regular file";
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = SystemError(errno);

@@ -1,8 +1,10 @@
 #include "Render/Database/JsonValue.h"
 
-#include "Numora/Invariant.h"
+#include "Render/Structs/Game/Types.h"
+#include "Render/Utils/Number.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -82,40 +84,29 @@ bool MatchesConditions(const Json& row, const Json& conditions)
 
 std::string ValueText(const Json& value)
 {
-    switch (value.type()) {
-    case Json::value_t::string:
-        return value.get_ref<const std::string&>();
-    case Json::value_t::number_integer:
-        return std::to_string(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned:
-        return std::to_string(value.get<std::uint64_t>());
-    case Json::value_t::number_float:
-        return Numora::Invariant::ToString(value.get<double>());
-    case Json::value_t::boolean:
-        return Numora::Invariant::ToString(value.get<bool>());
-    case Json::value_t::null:
-    case Json::value_t::discarded:
-        return {};
-    default:
+    if (value.is_array() || value.is_object() || value.is_binary())
         return value.dump(2);
-    }
+    return Utils::ScalarText(value);
 }
 
 std::optional<int> ParseInteger(std::string_view text)
 {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && (text.front() == '+' || text.front() == '-'))
-            return std::nullopt;
-    }
-    if (text.empty())
-        return std::nullopt;
     int result = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), result);
-    if (error != std::errc() || end != text.data() + text.size())
+    if (!Structs::Game::TryParseInteger(text, result))
         return std::nullopt;
     return result;
+}
+
+std::optional<double> ParseReal(std::string_view text)
+{
+    text = Trim(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 int IdOf(const Json& value)
@@ -134,11 +125,6 @@ int IdOf(const Json& value)
     return ParseInteger(ValueText(value)).value_or(0);
 }
 
-bool FlagOf(const Json& value)
-{
-    std::string text(Trim(ValueText(value)));
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text == "true";
-}
+bool FlagOf(const Json& value) { return Structs::Game::ReadFlag(ValueText(value)); }
 
 } // namespace Render::Database

@@ -27,6 +27,10 @@ using Json = nlohmann::ordered_json;
 // A whole text read as a 32-bit integer: blanks around it and a leading sign allowed, nothing else.
 [[nodiscard]] std::optional<int> ParseInteger(std::string_view text);
 
+// A whole text read as a real: blanks around it and a leading "+" allowed; nothing for NaN and
+// infinities.
+[[nodiscard]] std::optional<double> ParseReal(std::string_view text);
+
 // A value read as an integer id: its text parsed with ParseInteger; 0 when that fails.
 [[nodiscard]] int IdOf(const Json& value);
 

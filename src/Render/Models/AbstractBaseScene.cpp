@@ -10,26 +10,23 @@ AbstractBaseScene::AbstractBaseScene(const SceneRecord& record) : data(record) {
 
 AbstractBaseScene::List<AbstractBaseScene::JobRecord>* AbstractBaseScene::LifecycleList(std::string_view name)
 {
-    if (name == "watch")
-        return &data.watch;
-    if (name == "before_create")
-        return &data.before_create;
-    if (name == "created")
-        return &data.created;
-    if (name == "created_bind")
-        return &data.created_bind;
-    if (name == "before_mount")
-        return &data.before_mount;
-    if (name == "mounted")
-        return &data.mounted;
-    if (name == "before_update")
-        return &data.before_update;
-    if (name == "updated")
-        return &data.updated;
-    if (name == "before_destroy")
-        return &data.before_destroy;
-    if (name == "destroyed")
-        return &data.destroyed;
+    using Lists = List<JobRecord> SceneRecord::*;
+    static const std::pair<std::string_view, Lists> lists[] = {
+        {"watch", &SceneRecord::watch},
+        {"before_create", &SceneRecord::before_create},
+        {"created", &SceneRecord::created},
+        {"created_bind", &SceneRecord::created_bind},
+        {"before_mount", &SceneRecord::before_mount},
+        {"mounted", &SceneRecord::mounted},
+        {"before_update", &SceneRecord::before_update},
+        {"updated", &SceneRecord::updated},
+        {"before_destroy", &SceneRecord::before_destroy},
+        {"destroyed", &SceneRecord::destroyed},
+    };
+    for (const auto& [listName, list] : lists) {
+        if (listName == name)
+            return &(data.*list);
+    }
     return nullptr;
 }
 

@@ -23,13 +23,7 @@ const std::map<ELocaleType, std::string>& BuiltInFamilies()
     return families;
 }
 
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
+using Structs::Game::ToLowerAscii;
 
 // A locale by its exact name or by the lower-case form of its name.
 std::optional<ELocaleType> ParseLocale(std::string_view word)
@@ -40,7 +34,7 @@ std::optional<ELocaleType> ParseLocale(std::string_view word)
         {"EN_US", ELocaleType::EN_US},
     };
     for (const auto& [name, locale] : names) {
-        if (word == name || word == Lower(name))
+        if (word == name || word == ToLowerAscii(name))
             return locale;
     }
     return std::nullopt;
@@ -66,7 +60,7 @@ void Font::UpdateFontFamily()
     for (const auto& entry : *overrides) {
         if (!entry.lang)
             continue;
-        std::string lang = Lower(*entry.lang);
+        std::string lang = ToLowerAscii(*entry.lang);
         std::replace(lang.begin(), lang.end(), '-', '_');
         if (std::find(seen.begin(), seen.end(), lang) != seen.end())
             continue;

@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         Render::Database::TimeStamp::SetSource(m_previousClock);
-        Sys::Env::SetInitialVolumes({});
+        Sys::Env::SetInitialVolumes(Sys::Env::InitialVolumes {});
         StoreTest::TearDown();
     }
 
@@ -148,7 +148,12 @@ TEST_F(DataAccessObjectTest, SaveAndCgRowsUpdateOrCreateWithTheirStamps)
 
 TEST_F(DataAccessObjectTest, SettingsRowIsCreatedWithEveryFieldAndOldRowsGainTheLateOnes)
 {
-    Sys::Env::SetInitialVolumes({"1", "", "loud", " 0.25 "});
+    Sys::Env::InitialVolumes volumes;
+    volumes.music = "1";
+    volumes.sound = std::nullopt; // a null in the description
+    volumes.voice = "loud";
+    volumes.video = " 0.25 ";
+    Sys::Env::SetInitialVolumes(volumes);
     Sys::Env env;
     Json* row = env.UpdateOrCreateOne({{"id", 1}}, {{"id", 1}, {"language", "en"}, {"selectLanguage", ""}});
     ASSERT_NE(row, nullptr);

@@ -248,3 +248,15 @@ TEST_F(LocalDbTest, InsertWritesOnlyANewFileAndDeleteRemovesIt)
     ASSERT_TRUE(LocalDb::Singleton().Delete("extra"));
     EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+TEST_F(LocalDbTest, ASaveFileThatIsNoFileIsReportedNeverOverwritten)
+{
+    std::filesystem::create_directories(SaveFile() / "inside");
+    Platform::ConsoleCapture capture;
+    EXPECT_TRUE(LocalDb::Get("sys")->empty());
+    EXPECT_TRUE(capture.Contains("query=sys"));
+    PutSaveRow("1");
+    StoreResult result = LocalDb::Save("sys");
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(std::filesystem::is_directory(SaveFile() / "inside"));
+}

@@ -5,6 +5,7 @@
 #include "Render/Database/Sys/Env.h"
 #include "Render/Database/Sys/GameLog.h"
 #include "Render/Database/Sys/Save.h"
+#include "Render/Models/I18n.h"
 
 #include "Platform/Core/Console.h"
 
@@ -225,6 +226,22 @@ TEST_F(DbSysWrites, LanguageLivesInTheSettingsRow)
     EXPECT_EQ(Db::GetDao("sys", "env")->Get().size(), 1u);
     Db::GetDao("sys", "env")->Get()[0].erase("language");
     EXPECT_EQ(Db::GetLanguage(), "");
+    Render::Models::I18n::SetLocale("");
+}
+
+TEST_F(DbReads, TextsAreTranslatedByTheRowsOwnListUnderTheFieldName)
+{
+    Install(R"({"hero": {"items": {"properties": {"name": {"type": "string"}}},
+                "default": [{"id": 1, "name": "勇者", "title": "王", "hp": 3,
+                             "t": [{"key": "name", "value": "Hero", "lang": "en"}]}]}})");
+    EXPECT_EQ(Db::Get("hero.name", true), Json("勇者")); // no language yet
+    Db::SetLanguage("en", "en");
+    EXPECT_EQ(Render::Models::I18n::locale, "en");
+    EXPECT_EQ(Db::Get("hero.name", true), Json("Hero"));
+    EXPECT_EQ(Db::Get("hero.name", false), Json("勇者"));
+    EXPECT_EQ(Db::Get("hero.title", true), Json("王")); // no entry for the field
+    EXPECT_EQ(Db::Get("hero.hp", true), Json(3));       // only texts are translated
+    Render::Models::I18n::SetLocale("");
 }
 
 TEST_F(DbGlobalSave, ABurstOfWritesRefreshesTheGlobalRowOnce300MsAfterTheLast)

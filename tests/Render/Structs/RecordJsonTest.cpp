@@ -226,6 +226,24 @@ TEST(RecordJson, MalformedDocumentsGiveOneErrorLineAndNoRecord)
     }
 }
 
+TEST(RecordJson, DeepNestingFailsTheDocumentInsteadOfTheStack)
+{
+    std::string deep = R"({"scenes": [{"elements": [)";
+    for (int level = 0; level < 3000; ++level)
+        deep += R"({"component": {"elements": [)";
+    for (int level = 0; level < 3000; ++level)
+        deep += "]}}";
+    deep += "]}]}";
+    std::string deepJson = R"({"plugins": [{"props": {"p": {"default": )" + std::string(5000, '[') +
+                           std::string(5000, ']') + "}}}]}";
+    for (const std::string& text : {deep, deepJson}) {
+        ConsoleCapture capture;
+        EXPECT_FALSE(ReadRoot(text, "game.json").has_value());
+        ASSERT_EQ(capture.Lines().size(), 1u);
+        EXPECT_TRUE(capture.Contains("nested deeper than 1000 levels"));
+    }
+}
+
 TEST(RecordJson, WriterGivesEveryKeyWithNullForAbsentValues)
 {
     Element element;

@@ -2,7 +2,6 @@
 
 #include "Render/Database/TimeStamp.h"
 
-#include <charconv>
 #include <utility>
 
 namespace Render::Database::Sys {
@@ -40,22 +39,11 @@ void Env::SetInitialVolumes(InitialVolumes volumes) { Volumes() = std::move(volu
 
 const Env::InitialVolumes& Env::GetInitialVolumes() { return Volumes(); }
 
-double Env::VolumeOf(std::string_view text)
+double Env::VolumeOf(const Structs::Game::Text& volume)
 {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    if (text.empty())
+    if (!Structs::Game::IsNotBlank(volume))
         return 0.6;
-    if (text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return 0;
-    return value;
+    return ParseReal(*volume).value_or(0);
 }
 
 void Env::UpdateFound(Json& found, Json fields)

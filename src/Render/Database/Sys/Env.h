@@ -1,6 +1,7 @@
 #pragma once
 // The "env" table of "sys": the player's settings row (the row whose "id" is 1).
 #include "Render/Database/DataAccessObject.h"
+#include "Render/Structs/Game/App.h"
 
 #include <string>
 
@@ -15,18 +16,13 @@ public:
     void UpdateFound(Json& found, Json fields) override;
     [[nodiscard]] bool CanCreate() const override { return true; }
 
-    // The initial volumes of a new settings row, as the description writes them (texts; a blank text
-    // gives 0.6, a text that is not a number 0). The director sets them from the description.
-    struct InitialVolumes {
-        std::string music = "0.6";
-        std::string sound = "0.6";
-        std::string voice = "0.6";
-        std::string video = "0.6";
-    };
+    // The initial volumes of a new settings row: the description's app.meta.render.initSysVolume
+    // (texts; a blank or null text gives 0.6, a text that is not a number 0). The director sets them.
+    using InitialVolumes = Structs::Game::AppMetaRenderInitSysVolume;
     static void SetInitialVolumes(InitialVolumes volumes);
     [[nodiscard]] static const InitialVolumes& GetInitialVolumes();
     // A volume text as the new row stores it.
-    [[nodiscard]] static double VolumeOf(std::string_view text);
+    [[nodiscard]] static double VolumeOf(const Structs::Game::Text& text);
 };
 
 } // namespace Render::Database::Sys

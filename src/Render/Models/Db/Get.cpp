@@ -1,13 +1,15 @@
 #include "Render/Models/Db/DbState.h"
 
 #include "Render/LogLog.h"
+#include "Render/Models/I18n.h"
 
 namespace Render::Models {
 
 std::optional<Json> Db::Get(std::string_view key, bool needTranslate)
 {
-    const PathStruct& path = PathParse(key);
-    Database::DataAccessObject* dao = GetDao(path.dbName, path.tableName);
+    const DbState::Resolved& resolved = DbState::Resolve(key);
+    const PathStruct& path = *resolved.path;
+    Database::DataAccessObject* dao = resolved.dao;
     if (!dao)
         return std::nullopt;
 
@@ -25,11 +27,21 @@ std::optional<Json> Db::Get(std::string_view key, bool needTranslate)
     auto value = row->find(path.fieldName);
     if (value == row->end() || value->is_null()) {
         if (path.dbName == "db" && !Structs::Game::IsBlank(path.fieldName))
-            if (const auto* property = GetProperty(path.tableName, path.fieldName); property && property->defaultValue)
-                return *property->defaultValue;
+            if (resolved.rule && resolved.rule->property->defaultValue)
+                return *resolved.rule->property->defaultValue;
         return std::nullopt;
     }
-    (void)needTranslate; // FIXME: translation of row texts by their "t" list arrives with the translations
+    if (needTranslate && value->is_string()) {
+        if (const auto language = GetLanguage(); language && !Structs::Game::IsBlank(*language)) {
+            // Translations of row values are keyed by the field name.
+            I18n::Entries local = std::vector<Structs::Game::I18nConfig>();
+            if (auto t = row->find("t"); t != row->end() && t->is_array())
+                for (const Json& entry : *t)
+                    if (entry.is_object())
+                        local->push_back(Structs::Game::I18nConfig::FromJson(entry));
+            return Json(I18n::Trans(path.fieldName, local, value->get_ref<const std::string&>()));
+        }
+    }
     return *value;
 }
 

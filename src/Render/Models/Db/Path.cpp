@@ -23,10 +23,16 @@ TextMap<std::unique_ptr<DataAccessObject>>& Accessors()
     return accessors;
 }
 
-TextMap<TextMap<const Structs::Game::DbSchemaProperty*>>& SchemaIndex()
+TextMap<TextMap<FieldRule>>& SchemaIndex()
 {
-    static TextMap<TextMap<const Structs::Game::DbSchemaProperty*>> index;
+    static TextMap<TextMap<FieldRule>> index;
     return index;
+}
+
+TextMap<Resolved>& ResolvedKeys()
+{
+    static TextMap<Resolved> keys;
+    return keys;
 }
 
 } // namespace
@@ -39,6 +45,7 @@ TextMap<PathStruct>& CachedPaths()
 
 void IndexSchema()
 {
+    ResolvedKeys().clear();
     auto& index = SchemaIndex();
     index.clear();
     for (const auto& [table, schema] : Db::_dbConfig) {
@@ -46,12 +53,35 @@ void IndexSchema()
         if (!schema.items.properties)
             continue;
         for (const auto& [field, property] : *schema.items.properties)
-            fields.try_emplace(field, &property);
+            fields.try_emplace(field, MakeRule(property));
     }
+}
+
+const FieldRule* GetRule(std::string_view tableName, std::string_view fieldName)
+{
+    auto& index = SchemaIndex();
+    auto table = index.find(tableName);
+    if (table == index.end())
+        return nullptr;
+    auto field = table->second.find(fieldName);
+    return field == table->second.end() ? nullptr : &field->second;
+}
+
+const Resolved& Resolve(std::string_view key)
+{
+    auto& keys = ResolvedKeys();
+    if (auto found = keys.find(key); found != keys.end())
+        return found->second;
+    Resolved resolved;
+    resolved.path = &Db::PathParse(key);
+    resolved.dao = Db::GetDao(resolved.path->dbName, resolved.path->tableName);
+    resolved.rule = GetRule(resolved.path->tableName, resolved.path->fieldName);
+    return keys.emplace(std::string(key), resolved).first->second;
 }
 
 void Forget()
 {
+    ResolvedKeys().clear();
     Accessors().clear();
     CachedPaths().clear();
     SchemaIndex().clear();
@@ -156,12 +186,8 @@ DataAccessObject* Db::GetDao(std::string_view dbName, std::string_view tableName
 
 const Structs::Game::DbSchemaProperty* Db::GetProperty(std::string_view tableName, std::string_view fieldName)
 {
-    auto& index = DbState::SchemaIndex();
-    auto table = index.find(tableName);
-    if (table == index.end())
-        return nullptr;
-    auto field = table->second.find(fieldName);
-    return field == table->second.end() ? nullptr : field->second;
+    const DbState::FieldRule* rule = DbState::GetRule(tableName, fieldName);
+    return rule ? rule->property : nullptr;
 }
 
 } // namespace Render::Models

@@ -1,7 +1,6 @@
 #include "Render/Structs/Game/Types.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace Render::Structs::Game {
@@ -10,14 +9,31 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 } // namespace
+
+std::string_view Trim(std::string_view text)
+{
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string ToLowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+    return lower;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
 
 bool IsBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), IsSpace); }
 
@@ -25,10 +41,7 @@ bool IsNotBlank(const Text& text) { return text && !IsBlank(*text); }
 
 bool TryParseInteger(std::string_view text, int& result)
 {
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
+    text = Trim(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     int value = 0;
@@ -43,12 +56,7 @@ bool ReadFlag(const Text& text, bool whenMissing)
 {
     if (!text)
         return whenMissing;
-    std::string_view view = *text;
-    while (!view.empty() && IsSpace(view.front()))
-        view.remove_prefix(1);
-    while (!view.empty() && IsSpace(view.back()))
-        view.remove_suffix(1);
-    return EqualsIgnoringCase(view, "true");
+    return EqualsIgnoringCase(Trim(*text), "true");
 }
 
 } // namespace Render::Structs::Game

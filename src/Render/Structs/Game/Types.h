@@ -172,6 +172,11 @@ private:
 [[nodiscard]] bool IsNotBlank(const Text& text);
 [[nodiscard]] bool IsBlank(std::string_view text);
 
+// Small text helpers of the description's rules (ASCII letter case, ASCII white space).
+[[nodiscard]] std::string_view Trim(std::string_view text);
+[[nodiscard]] std::string ToLowerAscii(std::string_view text);
+[[nodiscard]] bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
 // The whole text (blanks around it allowed) as a 32-bit integer with an optional sign; false when
 // it is not one.
 [[nodiscard]] bool TryParseInteger(std::string_view text, int& result);

@@ -22,7 +22,7 @@ class Reader;
 enum class ScalarKind { Null, Boolean, Integer, Unsigned, Real, String };
 
 // One scalar JSON value as the parser hands it over. `text` is the token text of a number (exact
-// for reals) or the content of a string; `owned` may be moved from for strings.
+// for reals) or the content of a string.
 struct Scalar {
     ScalarKind kind = ScalarKind::Null;
     bool boolean = false;
@@ -30,7 +30,6 @@ struct Scalar {
     std::uint64_t unsignedInteger = 0;
     double real = 0;
     std::string_view text;
-    std::string* owned = nullptr;
 };
 
 class Codec {
@@ -57,6 +56,8 @@ public:
     virtual void DropLast(void* container) const = 0;
     virtual void* Insert(void* container, const std::string& key) const = 0;
     virtual void Erase(void* container, const std::string& key) const = 0;
+    // Called once the container is read.
+    virtual void Finish(void* /*container*/) const {}
 };
 
 struct Field {
@@ -203,6 +204,7 @@ public:
     const Codec& Item() const override { return CodecOf<T>::Get(); }
     void* Append(void* container) const override { return &static_cast<std::vector<T>*>(container)->emplace_back(); }
     void DropLast(void* container) const override { static_cast<std::vector<T>*>(container)->pop_back(); }
+    void Finish(void* container) const override { static_cast<std::vector<T>*>(container)->shrink_to_fit(); }
     void* Insert(void*, const std::string&) const override { return nullptr; }
     void Erase(void*, const std::string&) const override {}
     Json Write(const void* target) const override

@@ -15,31 +15,8 @@ namespace Render::Structs::Json {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Folded(std::string_view text)
-{
-    std::string folded(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(), Lower);
-    return folded;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
+using Game::EqualsIgnoringCase;
+using Game::Trim;
 
 bool ParseReal(std::string_view text, double& result)
 {
@@ -76,10 +53,8 @@ bool TextCodec::FromScalar(void* target, const Scalar& value) const
     auto& text = *static_cast<std::string*>(target);
     switch (value.kind) {
     case ScalarKind::String:
-        if (value.owned)
-            text = std::move(*value.owned);
-        else
-            text.assign(value.text);
+        // A copy is sized to the text; the parser's own buffer may be much larger.
+        text.assign(value.text);
         return true;
     case ScalarKind::Integer:
     case ScalarKind::Unsigned:
@@ -210,7 +185,7 @@ bool JsonCodec::FromScalar(void* target, const Scalar& value) const
         json = value.real;
         break;
     case ScalarKind::String:
-        json = value.owned ? std::move(*value.owned) : std::string(value.text);
+        json = std::string(value.text);
         break;
     }
     return true;
@@ -237,7 +212,7 @@ RecordTable::RecordTable(std::string_view name, std::initializer_list<Field> fie
     assert(m_fields.size() <= 64);
     for (size_t i = 0; i < m_fields.size(); ++i) {
         m_exact.emplace(m_fields[i].key, i);
-        m_folded.emplace(Folded(m_fields[i].key), i);
+        m_folded.emplace(Game::ToLowerAscii(m_fields[i].key), i);
     }
 }
 
@@ -248,7 +223,7 @@ const Field* RecordTable::Find(std::string_view key, bool& exact) const
         return &m_fields[found->second];
     }
     exact = false;
-    if (auto found = m_folded.find(Folded(key)); found != m_folded.end())
+    if (auto found = m_folded.find(Game::ToLowerAscii(key)); found != m_folded.end())
         return &m_fields[found->second];
     return nullptr;
 }
@@ -348,7 +323,7 @@ void Reader::Warn(const Codec& codec, const Scalar* value, std::string_view foun
             what = value->boolean ? "true" : "false";
             break;
         case ScalarKind::String:
-            what = fmt::format("the text \"{0}\"", Shortened(value->owned ? *value->owned : value->text));
+            what = fmt::format("the text \"{0}\"", Shortened(value->text));
             break;
         default:
             what = fmt::format("the number {0}", value->text);
@@ -425,6 +400,12 @@ bool Reader::Value(const Scalar& value)
 
 bool Reader::Container(bool object)
 {
+    // Records nested without end would exhaust the stack when they are copied or destroyed.
+    if (++m_nesting > kMaxNesting) {
+        m_failed = true;
+        LogLog::Error(fmt::format("{0}: nested deeper than {1} levels at {2}", m_source, kMaxNesting, Path()));
+        return false;
+    }
     if (m_depth == 0) {
         if (m_started || !object) {
             m_failed = true;
@@ -487,6 +468,7 @@ bool Reader::Container(bool object)
 
 bool Reader::EndContainer()
 {
+    --m_nesting;
     Frame& frame = Top();
     if (frame.kind == Kind::Skip && frame.depth > 0) {
         --frame.depth;
@@ -497,6 +479,8 @@ bool Reader::EndContainer()
         if (!frame.values.empty())
             return true;
     }
+    if (frame.kind == Kind::List)
+        frame.container->Finish(frame.target);
     --m_depth;
     if (m_depth == 0) {
         m_finished = true;
@@ -565,7 +549,6 @@ bool Reader::string(std::string& text)
     Scalar value;
     value.kind = ScalarKind::String;
     value.text = text;
-    value.owned = &text;
     return Value(value);
 }
 
@@ -594,12 +577,12 @@ bool Reader::key(std::string& key)
             if (exact || !(frame.exactlySet & bit))
                 frame.pending = field;
         }
-        frame.key = std::move(key);
+        frame.key.assign(key);
         return true;
     }
     case Kind::Map:
     case Kind::Json:
-        frame.key = std::move(key);
+        frame.key.assign(key);
         return true;
     default:
         return true;

@@ -69,6 +69,9 @@ private:
     std::string_view m_text;
     std::vector<Frame> m_frames;
     size_t m_depth = 0;
+    // Objects and arrays open in the document, of every kind.
+    size_t m_nesting = 0;
+    static constexpr size_t kMaxNesting = 1000;
     bool m_started = false;
     bool m_finished = false;
     bool m_failed = false;
