@@ -12,7 +12,6 @@
 #include "Render/App/App.h"
 #include "Render/Components/GameObjects/ZoGameObject.h"
 #include "Render/LogLog.h"
-#include "Render/Scenes/Helpers/TemplateBridge.h"
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
 #include "Render/Scenes/Jobs/ZoJob.h"
 #include "Render/Scenes/Jobs/ZoJobFactory.h"
@@ -155,26 +154,6 @@ protected:
                 kind, [](ZoScene& scene, const Render::Structs::Game::Element& record) {
                     return std::make_shared<Box>(scene, record);
                 });
-        // Conditions of the tests: a branch holds when every condition's key `a` reads as `b`.
-        Render::Scenes::Helpers::TemplateBridge::runSceneIfJobs =
-            [](const std::vector<Render::Structs::Game::Job>& records, const Render::Structs::Game::JsonMap*) {
-                for (const auto& record : records) {
-                    if (record.ifs)
-                        for (const auto& branch : *record.ifs) {
-                            bool holds = true;
-                            if (branch.conds)
-                                for (const auto& condition : *branch.conds) {
-                                    const std::optional<Json> value =
-                                        Render::Models::Db::Get(condition.a.from ? condition.a.from->get<std::string>() : "");
-                                    holds = holds && value && condition.b.from && *value == *condition.b.from;
-                                }
-                            if (holds)
-                                return branch.to;
-                        }
-                    return record.elseObj.to;
-                }
-                return std::optional<std::string> {};
-            };
     }
 
     void TearDown() override
@@ -187,7 +166,6 @@ protected:
         App::audios.clear();
         App::UrlZoAudioDic.clear();
         App::config = {};
-        Render::Scenes::Helpers::TemplateBridge::runSceneIfJobs = nullptr;
         Render::LogLog::SetEnv("");
         DbTest::TearDown();
     }

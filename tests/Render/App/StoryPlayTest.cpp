@@ -46,7 +46,7 @@ TEST_F(StoryTest, TheBacklogGetsOneRowPerSceneWithATitle)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["uuid"], "opening");
     EXPECT_EQ(rows[0]["name"], "Opening");
-    EXPECT_EQ(rows[0]["title"], "$Chapter one") << "the title text is templated as a \"$\" text";
+    EXPECT_EQ(rows[0]["title"], "Chapter one");
     EXPECT_EQ(rows[0]["content"], "");
 }
 

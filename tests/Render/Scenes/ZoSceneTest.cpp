@@ -18,7 +18,6 @@ protected:
     void TearDown() override
     {
         Render::Scenes::Jobs::ZoJobFactory::Unregister("sceneTransition");
-        Render::Scenes::Helpers::TemplateBridge::stringlize = nullptr;
         StoryTest::TearDown();
     }
     // A one-scene story (plus a second scene "next") with the given fields on the first scene.
@@ -86,22 +85,17 @@ TEST_F(SceneTest, AFadeInWithoutDelayHidesTheSceneUntilItRuns)
 
 TEST_F(SceneTest, TitleAndContentComeFromTheLastActiveRecordsAndGoToTheBacklog)
 {
-    std::vector<std::string> templated;
-    Render::Scenes::Helpers::TemplateBridge::stringlize = [&](const std::string& text, const auto*, bool) {
-        templated.push_back(text);
-        return text;
-    };
-    Scene(R"json("elements": [{"_cid": "t1", "type": "box", "for": "title", "text": "first"},
-                          {"_cid": "t2", "type": "box", "for": "title", "text": "Hi ${name}"},
+    Scene(R"json("props": {"who": {"name": "who", "default": "Ann"}},
+             "elements": [{"_cid": "t1", "type": "box", "for": "title", "text": "first"},
+                          {"_cid": "t2", "type": "box", "for": "title", "text": "Hi ${who}"},
                           {"_cid": "t3", "type": "box", "for": "title", "text": "off", "isActive": "false"},
-                          {"_cid": "c1", "type": "box", "for": "content", "text": "/backlog(1)"},
+                          {"_cid": "c1", "type": "box", "for": "content", "text": "/languageGetCode(1)"},
                           {"_cid": "b1", "type": "bg", "url": "bg.png", "isActive": "false"},
                           {"_cid": "i1", "type": "img", "url": "img.png"}])json");
-    EXPECT_EQ(templated, (std::vector<std::string> {"$first", "$Hi ${name}", "/backlog(1)"}));
     const Json rows = Render::Models::Db::GetDao("sys", "game_log")->Get();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]["title"], "$Hi ${name}");
-    EXPECT_EQ(rows[0]["content"], "/backlog(1)");
+    EXPECT_EQ(rows[0]["title"], "Hi Ann") << "the later title, templated as a \"$\" text with the props";
+    EXPECT_EQ(rows[0]["content"], "en") << "a template function call is evaluated as it stands";
     EXPECT_EQ(Render::Models::Db::_cache.snapshot, "bg.png") << "the background wins, active or not";
 }
 
@@ -146,7 +140,7 @@ TEST_F(SceneTest, SceneStepsChooseTheirWayOut)
     EXPECT_FALSE(app->currentZoScene->NextScenePrepared());
     app.reset();
 
-    Scene(R"("mounted": [{"type": "scene", "for": "if", "ifs": [{"to": "next", "conds": [{"a": {"from": "nope"}, "b": {"from": 1}}]}]}])",
+    Scene(R"("mounted": [{"type": "scene", "for": "if", "ifs": [{"to": "next", "conds": [{"a": {"from": "$${nope}"}, "op": "=", "b": {"from": "1"}}]}]}])",
           "if");
     Frames(3);
     EXPECT_EQ(Current(), "s") << "an if with no branch that holds and no else stays";

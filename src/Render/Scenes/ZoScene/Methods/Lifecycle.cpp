@@ -4,7 +4,7 @@
 #include "Render/Components/ZoElementConfig.h"
 #include "Render/LogLog.h"
 #include "Render/Models/Db.h"
-#include "Render/Scenes/Helpers/TemplateBridge.h"
+#include "Render/Models/TypeString.h"
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Utils/Number.h"
@@ -130,7 +130,7 @@ Platform::Task<void> ZoScene::BeforeMount()
             const std::string text = record.text.value_or("");
             const std::string source = functionCall.IsMatch(text) ? text : "$" + text;
             const JsonMap translated = propsT.value_or(JsonMap {});
-            (record.forString == "title" ? title : content) = Helpers::TemplateBridge::Stringlize(source, &translated, true);
+            (record.forString == "title" ? title : content) = Models::TypeString::Stringlize(source, &translated, true);
         }
         if (record.type == "bg")
             backgroundUrl = record.url.value_or("");

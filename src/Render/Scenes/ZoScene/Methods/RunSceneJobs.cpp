@@ -3,7 +3,8 @@
 #include "Render/Components/GameObjects/ZoGameObject.h"
 #include "Render/LogLog.h"
 #include "Render/Models/Db.h"
-#include "Render/Scenes/Helpers/TemplateBridge.h"
+#include "Render/Models/Scene.h"
+#include "Render/Models/TypeString.h"
 #include "Render/Scenes/Jobs/ZoJobFactory.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Utils/Number.h"
@@ -21,7 +22,7 @@ namespace Render::Scenes {
 namespace {
 
 using Job = Structs::Game::Job;
-using Helpers::TemplateBridge;
+using Models::TypeString;
 
 constexpr std::string_view DebugSource = "Render/Scenes/ZoScene/Methods/RunSceneJobs";
 
@@ -161,7 +162,7 @@ void ZoScene::RunSceneJobs(const std::vector<Job>& jobs, const std::string& scop
         _dispatchArgs.payload.to = record.to.value_or("");
         NextScene(eventName, delay, _dispatchArgs);
     } else if (sceneType == "if") {
-        const std::optional<std::string> target = TemplateBridge::RunSceneIfJobs(kept, nullptr);
+        const std::optional<std::string> target = Models::Scene::RunSceneIfJobs(kept, nullptr);
         if (!target)
             return;
         _dispatchArgs.payload.to = *target;
@@ -176,7 +177,7 @@ void ZoScene::RunSceneJobs(const std::vector<Job>& jobs, const std::string& scop
             return;
         }
         const JsonMap current = props.value_or(JsonMap {});
-        _dispatchArgs.payload.to = TemplateBridge::RunSceneIfJobs(kept, &current).value_or("");
+        _dispatchArgs.payload.to = Models::Scene::RunSceneIfJobs(kept, &current).value_or("");
         _nextSceneType = "user_if";
         _nextSceneJob = record;
         if (CurrentLifecycle() != "mounted" && eventName == "auto")
@@ -195,7 +196,7 @@ void ZoScene::NextScene(const std::string& eventName, const std::string& delayTe
         return;
     const JsonMap current = props.value_or(JsonMap {});
     const double delay =
-        Structs::Game::IsBlank(delayText) ? 0 : Utils::Number::FromString(TemplateBridge::Stringlize(delayText, &current));
+        Structs::Game::IsBlank(delayText) ? 0 : Utils::Number::FromString(TypeString::Stringlize(delayText, &current));
     NextSceneAfter(eventName, delay, std::move(args));
 }
 
@@ -204,7 +205,7 @@ void ZoScene::NextSceneAfter(const std::string& eventName, double delayMs, Dispa
     if (stopAllEvents)
         return;
     const JsonMap current = props.value_or(JsonMap {});
-    args.payload.to = TemplateBridge::Stringlize(args.payload.to, &current);
+    args.payload.to = TypeString::Stringlize(args.payload.to, &current);
     if (eventName == "click") {
         _nextSceneDelay = static_cast<float>(delayMs);
         _nextScenePrepared = true;
@@ -261,7 +262,7 @@ void ZoScene::OnClick(const std::optional<std::string>& elementName)
         return;
     if (_nextSceneType == "user_if") {
         const JsonMap current = props.value_or(JsonMap {});
-        _dispatchArgs.payload.to = TemplateBridge::RunSceneIfJobs({_nextSceneJob}, &current).value_or("");
+        _dispatchArgs.payload.to = Models::Scene::RunSceneIfJobs(std::vector<Job> {_nextSceneJob}, &current).value_or("");
     }
     if (_dispatchArgs.payload.to == "stay")
         return;
@@ -341,9 +342,11 @@ void ZoScene::CollectElementJobs(const Structs::Game::List<Job>& jobs)
         if (job.type == "element") {
             _currElementJobs.push_back(job);
         } else if (job.type == "if") {
-            for (const Job& chosen : TemplateBridge::RunIfJobs(job, &current))
-                if (chosen.type == "element")
-                    _currElementJobs.push_back(chosen);
+            const Structs::Game::List<Job> chosen = Models::Scene::RunIfJobs(std::vector<Job> {job}, &current);
+            if (chosen)
+                for (const Job& each : *chosen)
+                    if (each.type == "element")
+                        _currElementJobs.push_back(each);
         }
     }
 }
