@@ -174,6 +174,27 @@ TEST_F(StoryTest, DestroyWaitsForTheDestroyHooksAndEndsTheAudioObjects)
     EXPECT_FALSE(app->model);
 }
 
+TEST_F(StoryTest, ATeardownStepThatThrowsStillEndsAndLetsTheStoryGoOn)
+{
+    Platform::ConsoleCapture console;
+    Start(ThreeScenes);
+    Frames(2);
+    auto scene = app->currentZoScene;
+    Platform::Task<void> destroy = scene->Destroy([] { throw std::runtime_error("completion broke"); });
+    Frames(10);
+    EXPECT_TRUE(destroy.IsDone());
+    EXPECT_FALSE(destroy.IsFailed());
+    EXPECT_TRUE(console.Contains("destroy completion failed: completion broke"));
+    bool exited = false;
+    Platform::Task<void> exit = scene->ExitTransition([&] {
+        exited = true;
+        throw std::runtime_error("exit broke");
+    });
+    EXPECT_TRUE(exit.IsDone());
+    EXPECT_TRUE(exited);
+    EXPECT_TRUE(scene->IsDestroyed()) << "without exit-transition jobs the scene is recycled at once";
+}
+
 TEST_F(StoryTest, AFailingElementUpdateIsLoggedAndTheOthersStillUpdate)
 {
     Platform::ConsoleCapture console;

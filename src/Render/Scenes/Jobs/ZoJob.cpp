@@ -51,22 +51,28 @@ void ZoJob::StartTimer(const std::shared_ptr<ZoScene>& scene)
     scene->AddTimer(sequence);
 }
 
-ZoJob::JsonMap ZoJob::GetMergedProps(const ZoScene& scene) const
+namespace {
+
+// The scene's props with the pack's own laid over them, replacing entries of the same name.
+ZoJob::JsonMap Overlay(const std::optional<ZoJob::JsonMap>& sceneProps, const std::optional<ZoJob::JsonMap>* packProps)
 {
-    JsonMap props = ZoScene::GetMergedProps(scene.GetProps()).value_or(JsonMap {});
-    if (jobConfig.__pack.IsSet() && jobConfig.__pack->__props)
-        for (const auto& [name, value] : *jobConfig.__pack->__props)
+    ZoJob::JsonMap props = ZoScene::GetMergedProps(sceneProps).value_or(ZoJob::JsonMap {});
+    if (packProps && *packProps)
+        for (const auto& [name, value] : **packProps)
             props[name] = value;
     return props;
 }
 
+} // namespace
+
+ZoJob::JsonMap ZoJob::GetMergedProps(const ZoScene& scene) const
+{
+    return Overlay(scene.GetProps(), jobConfig.__pack.IsSet() ? &jobConfig.__pack->__props : nullptr);
+}
+
 ZoJob::JsonMap ZoJob::GetMergedPropsT(const ZoScene& scene) const
 {
-    JsonMap props = ZoScene::GetMergedProps(scene.GetPropsT()).value_or(JsonMap {});
-    if (jobConfig.__pack.IsSet() && jobConfig.__pack->__propsT)
-        for (const auto& [name, value] : *jobConfig.__pack->__propsT)
-            props[name] = value;
-    return props;
+    return Overlay(scene.GetPropsT(), jobConfig.__pack.IsSet() ? &jobConfig.__pack->__propsT : nullptr);
 }
 
 std::string ZoJob::GetHashKey(const ZoScene* scene) const

@@ -3,25 +3,12 @@
 #include "Render/LogLog.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 
+#include "Platform/Core/Guard.h"
+
 #include <cctype>
 #include <stdexcept>
 
 namespace Render::Scenes::Jobs {
-
-namespace {
-
-std::string ErrorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& caught) {
-        return caught.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
-} // namespace
 
 std::map<std::string, ZoJobFactory::Maker>& ZoJobFactory::Kinds()
 {
@@ -88,7 +75,7 @@ Platform::Task<void> ZoJobFactory::RunJobsAsync(std::shared_ptr<ZoScene> scene, 
             failure = std::current_exception();
         }
         if (failure)
-            LogLog::Error(ErrorText(failure));
+            LogLog::Error(Platform::DescribeException(failure));
     }
     scene->RunSceneJobs(jobs, scope);
 }

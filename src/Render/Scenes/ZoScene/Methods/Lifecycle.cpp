@@ -9,6 +9,7 @@
 #include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Utils/Number.h"
 
+#include "Platform/Core/Guard.h"
 #include "Platform/Regex/Regex.h"
 
 #include <exception>
@@ -43,6 +44,18 @@ void Call(const Hook& hook, Args&&... args)
     if (hook) {
         Hook copy = hook;
         copy(std::forward<Args>(args)...);
+    }
+}
+
+// Runs the completion of a teardown step; what it throws is logged, so the story goes on.
+void RunCompletion(const std::function<void()>& callback, const std::string& what)
+{
+    if (!callback)
+        return;
+    try {
+        callback();
+    } catch (...) {
+        LogLog::Error(what + " failed: " + Platform::DescribeException(std::current_exception()));
     }
 }
 
@@ -312,13 +325,7 @@ Platform::Task<void> ZoScene::Destroy(std::function<void()> callback)
     }
     if (!failure.empty())
         LogLog::Error("scene " + GetId() + " destroyed step failed: " + std::exchange(failure, ""));
-    if (callback) {
-        try {
-            callback();
-        } catch (const std::exception& error) {
-            LogLog::Error("scene " + GetId() + " destroy completion failed: " + std::string(error.what()));
-        }
-    }
+    RunCompletion(callback, "scene " + GetId() + " destroy completion");
 }
 
 Platform::Task<void> ZoScene::ExitTransition(std::function<void()> callback)
@@ -340,13 +347,7 @@ Platform::Task<void> ZoScene::ExitTransition(std::function<void()> callback)
     }
     if (!failure.empty())
         LogLog::Error("scene " + GetId() + " exit transition failed: " + failure);
-    if (callback) {
-        try {
-            callback();
-        } catch (const std::exception& error) {
-            LogLog::Error("scene " + GetId() + " exit completion failed: " + std::string(error.what()));
-        }
-    }
+    RunCompletion(callback, "scene " + GetId() + " exit completion");
 }
 
 void ZoScene::RecycleOrClear()
