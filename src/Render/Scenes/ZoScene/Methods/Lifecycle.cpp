@@ -59,6 +59,19 @@ void RunCompletion(const std::function<void()>& callback, const std::string& wha
     }
 }
 
+// Waits for a step; its failure is logged instead of ending the caller.
+Platform::Task<void> AwaitLogged(Platform::Task<void> step, std::string what)
+{
+    std::exception_ptr failure;
+    try {
+        co_await step;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        LogLog::Error(what + " failed: " + Platform::DescribeException(failure));
+}
+
 } // namespace
 
 Platform::Task<void> ZoScene::Lifecycle()
@@ -306,25 +319,12 @@ Platform::Task<void> ZoScene::Destroy(std::function<void()> callback)
 {
     std::shared_ptr<ZoScene> self = shared_from_this();
     // Each step is guarded, so the callback (which lets the story go on) always runs.
-    std::string failure;
-    try {
-        co_await BeforeDestroy();
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    if (!failure.empty())
-        LogLog::Error("scene " + GetId() + " before-destroy failed: " + std::exchange(failure, ""));
+    co_await AwaitLogged(BeforeDestroy(), "scene " + GetId() + " before-destroy");
     _lifecycle = "destroy";
     _queueElementEventHandler.clear();
     UnregisterKeyboardEventCallbacks();
     ClearLongPressHandlers();
-    try {
-        co_await Destroyed();
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    if (!failure.empty())
-        LogLog::Error("scene " + GetId() + " destroyed step failed: " + std::exchange(failure, ""));
+    co_await AwaitLogged(Destroyed(), "scene " + GetId() + " destroyed step");
     RunCompletion(callback, "scene " + GetId() + " destroy completion");
 }
 
