@@ -39,6 +39,7 @@ App::App(Structs::App::Config appConfig, Structs::Game::Root gameData)
         Platform::Scene::SceneManager::Register("render", [] {});
     Platform::Scene::SceneManager::Load("render");
     model = std::make_shared<Models::Game>(std::move(gameData));
+    m_generation = ++s_generation;
     // FIXME: the skeleton runtime's default material and the shell's popups are set up here once
     // the asset loader and the popups exist.
 }
@@ -90,6 +91,7 @@ Platform::Task<void> App::Destroy()
         co_return;
     m_destroyed = true;
     std::shared_ptr<bool> alive = m_alive;
+    const unsigned generation = m_generation;
     ForEachGuarded<Components::GameObjects::ZoGameObject>(audios, "audio destroy",
                                                         [](auto& audio) { audio.Destroy(); });
     audios.clear();
@@ -106,10 +108,12 @@ Platform::Task<void> App::Destroy()
         if (!failure.empty())
             LogLog::Error("scene destroy failed: " + failure);
     }
-    Database::LocalDb::Singleton().Destroy();
-    if (keptModel)
-        keptModel->Destroy();
-    _cacheComp.clear();
+    if (generation == s_generation) {
+        Database::LocalDb::Singleton().Destroy();
+        if (keptModel)
+            keptModel->Destroy();
+        _cacheComp.clear();
+    }
     if (*alive)
         model = nullptr;
 }

@@ -139,6 +139,10 @@ private:
     // The game state just before the CG replay began, restored when there is no "global" row.
     std::optional<Render::Database::Json> m_stateBeforeCg;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Which App made the process-wide game model and database cache last; a teardown that ends after
+    // a newer App started leaves those to the newer one.
+    static inline unsigned s_generation = 0;
+    unsigned m_generation = 0;
     bool m_destroyed = false;
 };
 

@@ -174,6 +174,23 @@ TEST_F(StoryTest, DestroyWaitsForTheDestroyHooksAndEndsTheAudioObjects)
     EXPECT_FALSE(app->model);
 }
 
+TEST_F(StoryTest, ATeardownThatEndsAfterTheNextAppStartedLeavesItsGameAlone)
+{
+    Start(R"({"app": {"uuid": "old", "default_lang": "en"},
+      "scenes": [{"uuid": "t", "type": "stay", "seq": 0, "destroyed": [{"type": "slow", "name": "slow"}]}]})");
+    Frames(2);
+    Platform::Task<void> destroy = app->Destroy();
+    auto next = std::make_unique<App>(Render::Structs::App::Config(1920, 1080, ""),
+                                      *Render::Structs::ReadRoot(R"({"app": {"uuid": "new", "default_lang": "en"},
+                                          "scenes": [{"uuid": "n", "type": "stay", "seq": 0}]})"));
+    next->Init();
+    Frames(10);
+    EXPECT_TRUE(destroy.IsDone());
+    EXPECT_EQ(next->model->FindSceneByUuid("n").uuid, "n");
+    EXPECT_EQ(next->currentZoScene->GetId(), "n");
+    app = std::move(next);
+}
+
 TEST_F(StoryTest, ATeardownStepThatThrowsStillEndsAndLetsTheStoryGoOn)
 {
     Platform::ConsoleCapture console;
