@@ -34,6 +34,16 @@ protected:
     };
 };
 
+TEST(ZoSceneScreen, TheCanvasMatchesTheHeightUnlessTheDesignIsWider)
+{
+    struct Case {
+        int width, height, match;
+    };
+    for (const Case& each : {Case {2340, 1080, 1}, Case {1080, 1920, 0}, Case {2048, 1536, 1}, Case {1920, 1080, 1}})
+        EXPECT_EQ(ZoScene::ScreenMatchValue(1920, 1080, each.width, each.height), each.match) << each.width << "x" << each.height;
+    EXPECT_EQ(ZoScene::ScreenMatchValue(1920, 0, 1080, 1920), 1) << "no design height is no division by zero";
+}
+
 TEST_F(SceneTest, SortingOrderAndClickCatcherFollowTheRecord)
 {
     Scene(R"("before_destroy": [{"type": "sceneTransition"}])");

@@ -52,6 +52,13 @@ void HeadlessSceneCanvas::Tap(const std::optional<std::string>& selectedName)
     }
 }
 
+void HeadlessSceneCanvas::SetScaler(int designWidth, int designHeight, float match)
+{
+    m_match = match;
+    if (Platform::Scene::Node* root = m_root.Get())
+        root->Transform().SetSizeDelta({static_cast<float>(designWidth), static_cast<float>(designHeight)});
+}
+
 std::shared_ptr<ISceneCanvas> SceneCanvasPool::Get()
 {
     PoolState& state = State();

@@ -44,6 +44,10 @@ public:
     [[nodiscard]] virtual bool CatcherRaycast() const = 0;
     // A tap on the click catcher (ignored when it lets pointer input through).
     virtual void Tap(const std::optional<std::string>& selectedName) = 0;
+    // The scaler of the shared scene canvas: the design size as reference and the match value
+    // between width (0) and height (1); the click catcher is sized to the design size.
+    virtual void SetScaler(int designWidth, int designHeight, float match) = 0;
+    [[nodiscard]] virtual float Match() const = 0;
 };
 
 // The plain canvas: two nodes and the catcher's state.
@@ -67,8 +71,11 @@ public:
     void SetCatcherRaycast(bool catches) override { m_raycast = catches; }
     [[nodiscard]] bool CatcherRaycast() const override { return m_raycast; }
     void Tap(const std::optional<std::string>& selectedName) override;
+    void SetScaler(int designWidth, int designHeight, float match) override;
+    [[nodiscard]] float Match() const override { return m_match; }
 
 private:
+    float m_match = 1;
     Platform::Scene::NodeHandle m_root;
     Platform::Scene::NodeHandle m_sub;
     int m_sortingOrder = 0;

@@ -7,6 +7,7 @@
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
 
 #include "Platform/Core/Engine.h"
+#include "Platform/Scene/Screen.h"
 
 #include <exception>
 
@@ -112,8 +113,9 @@ void ZoScene::Init()
             scene->OnClick(selected);
     });
     _sceneViewObj->SetCatcherColour({0, 0, 0, 10.0f / 255.0f});
-    (void)designWidth;
-    (void)designHeight;
+    _sceneViewObj->SetScaler(designWidth, designHeight,
+                             static_cast<float>(ScreenMatchValue(designWidth, designHeight, Platform::Scene::Screen::Width(),
+                                                                 Platform::Scene::Screen::Height())));
     _sceneViewObj->SetVisible(true);
 
     exitTransitionJobs.clear();
@@ -259,6 +261,13 @@ std::optional<ZoScene::JsonMap> ZoScene::GetMergedProps(const std::optional<Json
         return std::nullopt;
     // Json values are values: a copy is deep for objects and arrays alike.
     return *props;
+}
+
+int ZoScene::ScreenMatchValue(int designWidth, int designHeight, int screenWidth, int screenHeight)
+{
+    if (designHeight == 0 || screenHeight == 0)
+        return 1;
+    return designWidth / designHeight > screenWidth / screenHeight ? 0 : 1;
 }
 
 void ZoScene::DelayExecute(double milliseconds, std::function<void()> action)

@@ -57,6 +57,9 @@ public:
     void OnPostRender() {}
     [[nodiscard]] static std::optional<JsonMap> GetMergedProps(const std::optional<JsonMap>& props);
     void DelayExecute(double milliseconds, std::function<void()> action);
+    // 0 (match the width) when the design is wider than the screen, else 1 (the height); both
+    // aspect ratios in whole numbers, as 1920 / 1080 gives 1. A zero height matches the height.
+    [[nodiscard]] static int ScreenMatchValue(int designWidth, int designHeight, int screenWidth, int screenHeight);
     // Props of the scene (the minimal resolution: prop defaults, then the model's parameters).
     void SetProps();
 
