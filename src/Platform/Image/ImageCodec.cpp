@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <mutex>
 
 namespace Platform::Image {
@@ -130,6 +132,9 @@ DecodeResult Decode(std::span<const std::uint8_t> bytes)
     InitialiseCodecs();
     if (bytes.empty()) {
         return {nullptr, "no picture data (0 bytes)"};
+    }
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return {nullptr, "picture data too large (" + std::to_string(bytes.size()) + " bytes)"};
     }
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (source == nullptr) {

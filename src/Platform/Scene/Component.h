@@ -26,7 +26,7 @@ public:
     [[nodiscard]] bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
     // Enabled and its node active in the hierarchy.
-    [[nodiscard]] bool IsActiveAndEnabled() const;
+    [[nodiscard]] bool IsEnabledInTree() const;
     // True once it was removed or its node destroyed (the object lives on until the next flush).
     [[nodiscard]] bool IsRemoved() const { return m_removed; }
 

@@ -72,9 +72,9 @@ void Component::SetEnabled(bool enabled)
     OnEnabledChanged();
 }
 
-bool Component::IsActiveAndEnabled() const
+bool Component::IsEnabledInTree() const
 {
-    return m_enabled && !m_removed && m_node && m_node->ActiveInHierarchy();
+    return m_enabled && !m_removed && m_node && m_node->IsActiveInTree();
 }
 
 Node::Node(std::string name) : m_name(std::move(name)) { TheRegistry().Register(*this); }
@@ -123,7 +123,7 @@ void Node::SetName(std::string name)
     MarkChanged();
 }
 
-bool Node::ActiveInHierarchy() const
+bool Node::IsActiveInTree() const
 {
     for (const Node* node = this; node; node = node->m_parent)
         if (!node->m_active) return false;
@@ -216,7 +216,7 @@ void Node::SetSiblingIndex(int index)
     MarkChanged();
 }
 
-void Node::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(SiblingList().size()) - 1); }
+void Node::MoveToLast() { SetSiblingIndex(static_cast<int>(SiblingList().size()) - 1); }
 
 Node* Node::FindChild(std::string_view name) const
 {

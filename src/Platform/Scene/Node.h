@@ -45,8 +45,8 @@ public:
     [[nodiscard]] const std::string& Name() const { return m_name; }
     void SetName(std::string name);
 
-    [[nodiscard]] bool ActiveSelf() const { return m_active; }
-    [[nodiscard]] bool ActiveInHierarchy() const;
+    [[nodiscard]] bool IsActive() const { return m_active; }
+    [[nodiscard]] bool IsActiveInTree() const;
     void SetActive(bool active);
 
     // Render layer by name ("Default", "GameView", ...); a node's own, not inherited.
@@ -72,8 +72,8 @@ public:
     [[nodiscard]] int SiblingIndex() const;
     // Clamped to the sibling range.
     void SetSiblingIndex(int index);
-    void SetAsFirstSibling() { SetSiblingIndex(0); }
-    void SetAsLastSibling();
+    void MoveToFirst() { SetSiblingIndex(0); }
+    void MoveToLast();
 
     // A direct child by name (the first one).
     [[nodiscard]] Node* FindChild(std::string_view name) const;
@@ -122,7 +122,7 @@ public:
     }
     // On this node or the nearest ancestor.
     template <typename T>
-    [[nodiscard]] T* GetComponentInParent() const
+    [[nodiscard]] T* FindComponentUpwards() const
     {
         for (const Node* node = this; node; node = node->m_parent)
             if (T* found = node->GetComponent<T>()) return found;
@@ -130,7 +130,7 @@ public:
     }
     // On this node and every descendant, depth first.
     template <typename T>
-    [[nodiscard]] std::vector<T*> GetComponentsInChildren() const
+    [[nodiscard]] std::vector<T*> ComponentsInTree() const
     {
         std::vector<T*> found;
         CollectComponents<T>(found);
@@ -207,6 +207,11 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return Get(); }
     void Reset() { *this = ComponentRef(); }
+    // The same component (a gone reference still equals another to the same component).
+    friend bool operator==(const ComponentRef& a, const ComponentRef& b)
+    {
+        return a.m_node == b.m_node && a.m_id == b.m_id;
+    }
 
 private:
     NodeHandle m_node;

@@ -28,12 +28,12 @@ struct PointerEventData {
     Vec2 delta;                   // since the last frame
     Vec2 pressPosition;           // where the button went down
     Vec2 scrollDelta;             // wheel notches this frame, y positive away from the user
-    NodeHandle pointerEnter;      // the topmost hit node
-    NodeHandle pointerPress;      // the node whose handler took the down event
-    NodeHandle pointerDrag;       // the node whose handler is being dragged
-    NodeHandle rawPointerPress;   // the node that was hit by the down
+    NodeHandle hovered;      // the topmost hit node
+    NodeHandle pressHandler;      // the node whose handler took the down event
+    NodeHandle dragHandler;       // the node whose handler is being dragged
+    NodeHandle pressedNode;   // the node that was hit by the down
     bool dragging = false;
-    bool eligibleForClick = false;
+    bool clickPending = false;
     int clickCount = 0;
     bool used = false;            // a handler may mark the event used; the event system ignores it
 };

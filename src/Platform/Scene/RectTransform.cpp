@@ -39,9 +39,9 @@ void RectTransform::SetAnchoredPosition(Vec2 position)
     Changed();
 }
 
-void RectTransform::SetSizeDelta(Vec2 sizeDelta)
+void RectTransform::SetSizeOffset(Vec2 sizeOffset)
 {
-    m_sizeDelta = sizeDelta;
+    m_sizeOffset = sizeOffset;
     Changed();
 }
 
@@ -53,15 +53,15 @@ Rect RectTransform::ParentRect() const
 
 Vec2 RectTransform::Size() const
 {
-    if (m_anchorMin == m_anchorMax) return m_sizeDelta;  // no stretch: the parent does not matter
+    if (m_anchorMin == m_anchorMax) return m_sizeOffset;  // no stretch: the parent does not matter
     const Vec2 parentSize = ParentRect().Size();
-    return (m_anchorMax - m_anchorMin).Scaled(parentSize) + m_sizeDelta;
+    return (m_anchorMax - m_anchorMin).Scaled(parentSize) + m_sizeOffset;
 }
 
 void RectTransform::SetSize(Vec2 size)
 {
     const Vec2 stretch = m_anchorMin == m_anchorMax ? Vec2{} : (m_anchorMax - m_anchorMin).Scaled(ParentRect().Size());
-    SetSizeDelta(size - stretch);
+    SetSizeOffset(size - stretch);
 }
 
 Rect RectTransform::LocalRect() const
@@ -119,7 +119,7 @@ float RectTransform::WorldRotation() const
     return NormalizeDegrees(degrees);
 }
 
-Vec2 RectTransform::LossyScale() const
+Vec2 RectTransform::WorldScale() const
 {
     Vec2 scale{1.0f, 1.0f};
     for (const Node* node = &m_node; node; node = node->Parent()) scale = scale.Scaled(node->Transform().m_scale);

@@ -2,7 +2,7 @@
 // The rectangle transform of a node.
 //
 // A node's rectangle is placed in its parent's rectangle: the anchors (0..1 of the parent's size)
-// give a reference area; the rectangle's size is that area's size plus `SizeDelta`; its pivot (0..1
+// give a reference area; the rectangle's size is that area's size plus `SizeOffset`; its pivot (0..1
 // of its own size) sits at the pivot's point of the reference area plus `AnchoredPosition`. The
 // node's own space has its origin at its pivot, so its local rectangle is (-pivot * size, size).
 // Local to parent: translate to the pivot point, rotate about z (degrees, counter-clockwise, y up),
@@ -37,8 +37,8 @@ public:
     [[nodiscard]] Vec2 AnchoredPosition() const { return m_anchoredPosition; }
     void SetAnchoredPosition(Vec2 position);
 
-    [[nodiscard]] Vec2 SizeDelta() const { return m_sizeDelta; }
-    void SetSizeDelta(Vec2 sizeDelta);
+    [[nodiscard]] Vec2 SizeOffset() const { return m_sizeOffset; }
+    void SetSizeOffset(Vec2 sizeOffset);
     // The rectangle's size (reference area size + size delta).
     [[nodiscard]] Vec2 Size() const;
     // Sets the size delta so that Size() becomes `size` in the current parent.
@@ -67,7 +67,7 @@ public:
     void SetWorldPosition(Vec2 position);
     [[nodiscard]] float WorldRotation() const;  // degrees in [0, 360), of the product of the chain
     // Scale of the product of the chain; negative x when the chain mirrors.
-    [[nodiscard]] Vec2 LossyScale() const;
+    [[nodiscard]] Vec2 WorldScale() const;
 
     // Corners of the rectangle in world space: bottom-left, top-left, top-right, bottom-right.
     [[nodiscard]] std::array<Vec2, 4> WorldCorners() const;
@@ -86,7 +86,7 @@ private:
     Vec2 m_anchorMax{0.5f, 0.5f};
     Vec2 m_pivot{0.5f, 0.5f};
     Vec2 m_anchoredPosition{};
-    Vec2 m_sizeDelta{100.0f, 100.0f};
+    Vec2 m_sizeOffset{100.0f, 100.0f};
     Vec2 m_scale{1.0f, 1.0f};
     float m_rotation = 0.0f;
 };

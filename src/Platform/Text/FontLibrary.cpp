@@ -2,6 +2,7 @@
 // glyphs are rendered with light hinting so they keep those advances. Supports TrueType/OpenType
 // files and collections, synthetic bold (emboldened outlines, wider advance) and synthetic italic
 // (sheared outlines), per-character fallback to further faces. Does not support: colour glyphs,
+// Latin ligatures (switched off so that text types out letter by letter),
 // variable-font axes (the default instance is used), kerning across script runs.
 #include "Platform/Text/FontLibrary.h"
 
@@ -13,6 +14,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -29,6 +31,7 @@ constexpr const char* kCjkFile = "opentype/noto/NotoSansCJK-Regular.ttc";
 constexpr std::uint32_t kSlotShift = 24;
 constexpr std::uint32_t kGlyphMask = (1u << kSlotShift) - 1;
 constexpr float kItalicShear = 0.2f;
+constexpr std::uint32_t kAsciiLimit = 128;
 
 // A font file face: the mapped bytes and HarfBuzz's face over them.
 struct FontFile {
@@ -47,6 +50,7 @@ struct SizedFace {
     std::shared_ptr<FontFile> file;
     FT_Face ftFace = nullptr;
     hb_font_t* hbFont = nullptr;
+    std::bitset<kAsciiLimit> ascii;  // which ASCII characters the face has
 };
 
 class FaceInstance final : public IFontFace {
@@ -67,6 +71,10 @@ public:
             FT_Set_Pixel_Sizes(sized.ftFace, 0, static_cast<FT_UInt>(size));
             sized.hbFont = hb_font_create(file->face);
             hb_font_set_scale(sized.hbFont, size * 64, size * 64);
+            for (std::uint32_t codePoint = 0; codePoint < kAsciiLimit; ++codePoint) {
+                hb_codepoint_t glyph = 0;
+                sized.ascii.set(codePoint, hb_font_get_nominal_glyph(sized.hbFont, codePoint, &glyph) != 0);
+            }
             m_faces.push_back(sized);
         }
         if (!m_faces.empty()) {
@@ -152,6 +160,9 @@ private:
 
     [[nodiscard]] bool Has(std::size_t slot, std::uint32_t codePoint) const
     {
+        if (codePoint < kAsciiLimit) {
+            return m_faces[slot].ascii.test(codePoint);
+        }
         hb_codepoint_t glyph = 0;
         return hb_font_get_nominal_glyph(m_faces[slot].hbFont, codePoint, &glyph) != 0;
     }
@@ -174,7 +185,13 @@ private:
                            static_cast<int>(end - begin));
         hb_buffer_guess_segment_properties(m_buffer);
         hb_buffer_set_direction(m_buffer, HB_DIRECTION_LTR);
-        hb_shape(m_faces[slot].hbFont, m_buffer, nullptr, 0);
+        // No standard or contextual ligatures: a glyph then never spans two grapheme clusters, so text
+        // typed out cluster by cluster shows each letter when its turn comes.
+        static const hb_feature_t features[] = {
+            {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+            {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        };
+        hb_shape(m_faces[slot].hbFont, m_buffer, features, 2);
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(m_buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(m_buffer, &count);

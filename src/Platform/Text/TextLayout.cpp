@@ -149,7 +149,10 @@ float VerticalShare(TextAnchor anchor)
 
 }  // namespace
 
-TextLayout::TextLayout(std::shared_ptr<IFontSource> fonts) : m_fonts(std::move(fonts)) {}
+TextLayout::TextLayout(std::shared_ptr<IFontSource> fonts, std::size_t cacheCapacity)
+    : m_fonts(std::move(fonts)), m_cacheCapacity(cacheCapacity)
+{
+}
 
 std::shared_ptr<IFontFace> TextLayout::FaceFor(const TextStyle& style)
 {
@@ -165,6 +168,46 @@ std::shared_ptr<IFontFace> TextLayout::FaceFor(const TextStyle& style)
 }
 
 TextLayoutResult TextLayout::Layout(std::string_view text, const TextStyle& style, Size box)
+{
+    return *LayoutShared(text, style, box);
+}
+
+std::shared_ptr<const TextLayoutResult> TextLayout::LayoutShared(std::string_view text, const TextStyle& style, Size box)
+{
+    std::string key;
+    key.reserve(text.size() + style.font.size() + 40);
+    key.append(style.font).push_back('\0');
+    const auto appendValue = [&key](const auto& value) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+    };
+    appendValue(style.size);
+    appendValue(style.fontStyle);
+    appendValue(style.alignment);
+    appendValue(style.lineSpacing);
+    appendValue(style.wrap);
+    appendValue(style.verticalOverflow);
+    appendValue(box.width);
+    appendValue(box.height);
+    key.append(text);
+
+    if (auto found = m_cacheIndex.find(key); found != m_cacheIndex.end()) {
+        m_cache.splice(m_cache.begin(), m_cache, found->second);
+        return found->second->second;
+    }
+    auto result = std::make_shared<const TextLayoutResult>(Compute(text, style, box));
+    if (m_cacheCapacity == 0) {
+        return result;
+    }
+    m_cache.emplace_front(key, result);
+    m_cacheIndex.emplace(std::move(key), m_cache.begin());
+    if (m_cache.size() > m_cacheCapacity) {
+        m_cacheIndex.erase(m_cache.back().first);
+        m_cache.pop_back();
+    }
+    return result;
+}
+
+TextLayoutResult TextLayout::Compute(std::string_view text, const TextStyle& style, Size box)
 {
     TextLayoutResult result;
     TextBreaks& breaks = TextBreaks::ForThisThread();

@@ -7,17 +7,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <list>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Text layout: fonts are reached through `IFontSource` / `IFontFace`, so the layout can be measured
 // with the real fonts (`FontLibrary`, FreeType + HarfBuzz) or with `FixedAdvanceFont` in tests.
-// Layout is synchronous; every measure below is a full layout of the same text and style.
+// Layout is synchronous; every measure below is a layout of the same text and style (served from the
+// kept layouts when it was done before). Line height is the font's: baselines are
+// lineHeight x lineSpacing apart, and n lines are ascender + descender + (n - 1) x that high.
 //
 // Coordinates of a layout are box pixels: origin at the box's top-left corner, y downwards.
-// Text is UTF-8; clusters are byte offsets into it. Hard line breaks are "\n" ("\r\n" counts as one).
+// Text is UTF-8; clusters are byte offsets into it. Hard line breaks are "\n", "\r" or "\r\n".
 
 namespace Platform::Text {
 
@@ -144,11 +148,17 @@ struct TextLayoutResult {
 
 class TextLayout {
 public:
-    explicit TextLayout(std::shared_ptr<IFontSource> fonts);
+    // Keeps up to `cacheCapacity` layouts (0: none).
+    explicit TextLayout(std::shared_ptr<IFontSource> fonts, std::size_t cacheCapacity = 256);
 
     // Lays `text` out in a box. With Wrap::On lines break at the box width (at line-break
     // opportunities, or between grapheme clusters inside a word longer than a line).
+    // The latest layouts are kept (the colour plays no part), so measuring and drawing the same text
+    // every frame lays it out once.
     [[nodiscard]] TextLayoutResult Layout(std::string_view text, const TextStyle& style, Size box);
+    // The same, shared with the cache instead of copied.
+    [[nodiscard]] std::shared_ptr<const TextLayoutResult> LayoutShared(std::string_view text, const TextStyle& style,
+                                                                       Size box);
 
     // Measures, all synchronous.
     [[nodiscard]] float PreferredWidth(std::string_view text, const TextStyle& style);  // no wrapping
@@ -161,8 +171,14 @@ public:
 
 private:
     std::shared_ptr<IFontFace> FaceFor(const TextStyle& style);
+    [[nodiscard]] TextLayoutResult Compute(std::string_view text, const TextStyle& style, Size box);
+
+    using CacheEntry = std::pair<std::string, std::shared_ptr<const TextLayoutResult>>;
 
     std::shared_ptr<IFontSource> m_fonts;
+    std::size_t m_cacheCapacity;
+    std::list<CacheEntry> m_cache;  // most recently used first
+    std::unordered_map<std::string, std::list<CacheEntry>::iterator> m_cacheIndex;
     std::set<std::string, std::less<>> m_reportedFonts;  // unknown font names already logged
 };
 

@@ -101,7 +101,7 @@ TEST_F(NodeTest, LookupByNameAndPathAndSiblingOrder)
     EXPECT_EQ(deep->Path(), "SceneCanvas/b/Text");
     EXPECT_EQ(Node::FindByName("a"), a.Get());  // inactive nodes are found too
 
-    c->SetAsFirstSibling();
+    c->MoveToFirst();
     EXPECT_EQ(root->Child(0), c.Get());
     EXPECT_EQ(a->SiblingIndex(), 1);
     a->SetSiblingIndex(99);
@@ -113,12 +113,12 @@ TEST_F(NodeTest, ActiveInHierarchyFollowsAncestors)
 {
     NodeHandle root = Node::Create("root");
     NodeHandle child = root->CreateChild("child");
-    EXPECT_TRUE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->IsActiveInTree());
     root->SetActive(false);
-    EXPECT_TRUE(child->ActiveSelf());
-    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->IsActive());
+    EXPECT_FALSE(child->IsActiveInTree());
     child->SetParent(nullptr);
-    EXPECT_TRUE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->IsActiveInTree());
 }
 
 TEST_F(NodeTest, ReparentingUnderItsOwnDescendantIsRefused)

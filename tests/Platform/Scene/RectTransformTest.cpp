@@ -19,7 +19,7 @@ protected:
         NodeHandle parent = Node::Create("parent");
         auto& t = parent->Transform();
         t.SetPivot({0.0f, 0.0f});
-        t.SetSizeDelta({400.0f, 200.0f});
+        t.SetSizeOffset({400.0f, 200.0f});
         return parent;
     }
 };
@@ -36,7 +36,7 @@ TEST_F(RectTransformTest, AnchorsPivotAndParentSizePlaceTheRectangle)
 {
     struct Case {
         const char* what;
-        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeOffset;
         Vec2 size;         // expected
         Vec2 bottomLeft;   // expected world corner
     };
@@ -54,7 +54,7 @@ TEST_F(RectTransformTest, AnchorsPivotAndParentSizePlaceTheRectangle)
         t.SetAnchors(c.anchorMin, c.anchorMax);
         t.SetPivot(c.pivot);
         t.SetAnchoredPosition(c.anchoredPosition);
-        t.SetSizeDelta(c.sizeDelta);
+        t.SetSizeOffset(c.sizeOffset);
         ExpectNear(t.Size(), c.size, c.what);
         ExpectNear(t.WorldCorners()[0], c.bottomLeft, c.what);
         node->Destroy();
@@ -66,11 +66,11 @@ TEST_F(RectTransformTest, StretchedChildFollowsItsParentsSize)
     NodeHandle parent = MakeParent();
     NodeHandle child = parent->CreateChild("child");
     child->Transform().SetAnchors({0, 0}, {1, 1});
-    child->Transform().SetSizeDelta({0, 0});
-    parent->Transform().SetSizeDelta({800, 600});
+    child->Transform().SetSizeOffset({0, 0});
+    parent->Transform().SetSizeOffset({800, 600});
     ExpectNear(child->Transform().Size(), {800, 600}, "follows");
     child->Transform().SetSize({700, 500});
-    ExpectNear(child->Transform().SizeDelta(), {-100, -100}, "size delta from size");
+    ExpectNear(child->Transform().SizeOffset(), {-100, -100}, "size delta from size");
 }
 
 TEST_F(RectTransformTest, RotationAndSignedScaleMoveTheCorners)
@@ -78,7 +78,7 @@ TEST_F(RectTransformTest, RotationAndSignedScaleMoveTheCorners)
     NodeHandle parent = MakeParent();
     NodeHandle node = parent->CreateChild("n");
     auto& t = node->Transform();
-    t.SetSizeDelta({100, 50});  // centred at (200, 100)
+    t.SetSizeOffset({100, 50});  // centred at (200, 100)
 
     // A quarter turn counter-clockwise: the bottom-left corner (-50, -25) goes to (25, -50).
     t.SetLocalRotation(90);
@@ -112,7 +112,7 @@ TEST_F(RectTransformTest, ReparentKeepsWorldPlacementOrLocalValues)
 
     NodeHandle node = a->CreateChild("n");
     auto& t = node->Transform();
-    t.SetSizeDelta({100, 50});
+    t.SetSizeOffset({100, 50});
     t.SetAnchoredPosition({30, 40});
     t.SetLocalRotation(30);
     t.SetLocalScale({-1, 1});

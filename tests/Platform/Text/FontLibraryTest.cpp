@@ -107,6 +107,29 @@ TEST_F(FontLibraryTest, CharactersMissingFromTheFaceComeFromTheFallbacks)
     EXPECT_EQ(mixed.glyphs.size(), 5u + 2u + 4u);  // every character has ink
 }
 
+TEST_F(FontLibraryTest, EveryGraphemeOfTypedOutTextHasItsOwnInk)
+{
+    const std::string text = "office flight";  // letters that fonts like to join
+    const auto result = layout.Layout(text, Style("NotoSans-Medium"), {1000, 100});
+    std::vector<int> graphemes;
+    for (const PositionedGlyph& glyph : result.glyphs) {
+        graphemes.push_back(glyph.grapheme);
+    }
+    EXPECT_EQ(graphemes, (std::vector<int>{0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}));
+}
+
+TEST_F(FontLibraryTest, MalformedUtf8IsLaidOutWithinTheText)
+{
+    for (const std::string& text : {std::string("\xFF\xFE" "abc"), std::string("abc\xE3"), std::string("\xE0\xB8")}) {
+        const auto result = layout.Layout(text, Style("NotoSans-Medium"), {1000, 100});
+        ASSERT_EQ(result.lines.size(), 1u);
+        for (const PositionedGlyph& glyph : result.glyphs) {
+            EXPECT_LT(glyph.cluster, text.size());
+        }
+        EXPECT_GT(layout.PreferredWidth(text, Style("NotoSans-Medium")), 0.0f);
+    }
+}
+
 TEST_F(FontLibraryTest, SyntheticStylesChangeWidthAndInk)
 {
     const std::string text = "Synthetic styles";

@@ -170,6 +170,44 @@ TEST_F(TextLayoutTest, DrawsTheOutlineBeneathTheGlyphsAndPlacesThemAtTheOrigin)
     EXPECT_FLOAT_EQ(vertices[vertices.size() - 4].position.y, 202.0f);
 }
 
+TEST_F(TextLayoutTest, KeptLayoutsAreReusedOnlyForTheSameTextStyleAndBox)
+{
+    const std::string text = "aaa bbb ccc";
+    const TextStyle base = Style();
+    const Size box{40, 15};
+    const auto first = layout.LayoutShared(text, base, box);
+    TextStyle recoloured = base;
+    recoloured.color = Color{1, 0, 0, 1};
+    EXPECT_EQ(layout.LayoutShared(text, recoloured, box), first);
+    EXPECT_EQ(fonts->Requests().at("Fixed"), 1);
+
+    // Every setting that changes the layout must give a fresh one.
+    std::vector<std::pair<std::string, TextStyle>> changes;
+    auto change = [&](std::string name, auto edit) {
+        TextStyle style = base;
+        edit(style);
+        changes.emplace_back(std::move(name), style);
+    };
+    change("size", [](TextStyle& s) { s.size = 20; });
+    change("font style", [](TextStyle& s) { s.fontStyle = FontStyle::Bold; });
+    change("alignment", [](TextStyle& s) { s.alignment = TextAnchor::UpperRight; });
+    change("line spacing", [](TextStyle& s) { s.lineSpacing = 2.0f; });
+    change("wrap", [](TextStyle& s) { s.wrap = Wrap::Off; });
+    change("overflow", [](TextStyle& s) { s.verticalOverflow = VerticalOverflow::Truncate; });
+    for (const auto& [name, style] : changes) {
+        const auto changed = layout.LayoutShared(text, style, box);
+        const auto fresh = TextLayout(fonts, 0).Layout(text, style, box);
+        EXPECT_NE(changed, first) << name;
+        EXPECT_EQ(changed->lines.size(), fresh.lines.size()) << name;
+        ASSERT_FALSE(changed->lines.empty()) << name;
+        EXPECT_EQ(changed->lines.back().left, fresh.lines.back().left) << name;
+        EXPECT_EQ(changed->lines.back().baseline, fresh.lines.back().baseline) << name;
+        EXPECT_EQ(changed->size, fresh.size) << name;
+    }
+    EXPECT_NE(layout.LayoutShared(text, base, {41, 15}), first);
+    EXPECT_NE(layout.LayoutShared("aaa bbb", base, box), first);
+}
+
 TEST_F(TextLayoutTest, AnUnknownFontIsLoggedOnceAndTheDefaultIsUsed)
 {
     ConsoleCapture capture;

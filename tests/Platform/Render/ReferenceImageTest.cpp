@@ -1,0 +1,97 @@
+#include "ReferenceScene.h"
+
+#include "Platform/Image/ImageCodec.h"
+#include "Platform/Render/Renderer.h"
+#include "Platform/Text/FontLibrary.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace Platform::Render {
+namespace {
+
+using namespace Testing;
+
+Image::BitmapPtr LoadReference()
+{
+    std::ifstream file(ReferencePath(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return Image::Decode(bytes).bitmap;
+}
+
+Image::BitmapPtr DrawScene(Renderer& renderer)
+{
+    Text::TextLayout layout(std::make_shared<Text::FontLibrary>());
+    const DrawList scene = BuildReferenceScene(layout);
+    renderer.BeginFrame(Color::Black());
+    renderer.Draw(scene);
+    auto pixels = renderer.ReadPixels();
+    renderer.EndFrame();
+    return pixels;
+}
+
+void ExpectMatchesReference(const Image::Bitmap& picture, const std::string& what)
+{
+    const auto reference = LoadReference();
+    ASSERT_NE(reference, nullptr) << "cannot read " << ReferencePath()
+                                  << " (STORYPLAYER_UPDATE_REFERENCE=1 writes it from the headless picture)";
+    const Difference difference = Compare(picture, *reference);
+    std::printf("%s: %.3f%% of the pixels differ by more than %d (worst channel difference %d)\n", what.c_str(),
+                difference.differingFraction * 100, kChannelTolerance, difference.worstChannel);
+    EXPECT_TRUE(difference.problem.empty()) << what << ": " << difference.problem;
+    EXPECT_LE(difference.differingFraction, kMaxDifferingFraction)
+        << what << ": " << difference.differingFraction * 100 << "% of the pixels differ by more than "
+        << kChannelTolerance << " (worst " << difference.worstChannel << ")";
+}
+
+TEST(ReferenceImageTest, HeadlessPictureMatchesTheReference)
+{
+    auto opened = Renderer::CreateOffscreen(kSceneWidth, kSceneHeight);
+    ASSERT_NE(opened.renderer, nullptr) << opened.error;
+    const auto picture = DrawScene(*opened.renderer);
+
+    // The picture also survives the PNG encoder, as a screenshot would.
+    const auto png = Image::EncodePng(*picture);
+    ASSERT_TRUE(png.error.empty()) << png.error;
+    if (std::getenv("STORYPLAYER_UPDATE_REFERENCE") != nullptr) {
+        std::filesystem::create_directories(std::filesystem::path(ReferencePath()).parent_path());
+        std::ofstream(ReferencePath(), std::ios::binary).write(reinterpret_cast<const char*>(png.bytes.data()),
+                                                               static_cast<std::streamsize>(png.bytes.size()));
+    }
+    const auto decoded = Image::Decode(png.bytes).bitmap;
+    ASSERT_NE(decoded, nullptr);
+    ExpectMatchesReference(*decoded, "headless picture");
+}
+
+TEST(ReferenceImageTest, WindowPictureMatchesTheReference)
+{
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        GTEST_SKIP() << "no display (DISPLAY is not set); scripts/test runs the tests under xvfb-run";
+    }
+    // The GL driver leaks its one-time state when the display is closed and the driver unloaded;
+    // holding the display open until the process ends keeps that state reachable.
+    static const bool displayHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)displayHeld;
+    auto opened = Renderer::OpenWindow("reference", kSceneWidth, kSceneHeight);
+    if (opened.renderer == nullptr) {
+        GTEST_SKIP() << "no window could be opened: " << opened.error;
+    }
+    ASSERT_TRUE(opened.renderer->IsWindow());
+    ASSERT_EQ(opened.renderer->Width(), kSceneWidth) << "window backend " << opened.renderer->BackendName();
+    const auto picture = DrawScene(*opened.renderer);
+    ExpectMatchesReference(*picture, "window picture (" + opened.renderer->BackendName() + ")");
+
+    // The same scene as a layer rendered into a texture of the window's renderer.
+    Text::TextLayout layout(std::make_shared<Text::FontLibrary>());
+    const auto layer = opened.renderer->RenderToBitmap(BuildReferenceScene(layout), kSceneWidth, kSceneHeight);
+    ExpectMatchesReference(*layer, "layer of the window renderer");
+}
+
+}  // namespace
+}  // namespace Platform::Render
