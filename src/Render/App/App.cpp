@@ -6,6 +6,8 @@
 #include "Render/Models/Db.h"
 #include "Render/Models/I18n.h"
 
+#include "Render/View/ViewObjects/ZoSceneViewObject.h"
+
 #include "Platform/Scene/SceneManager.h"
 
 #include <exception>
@@ -35,8 +37,18 @@ void ForEachGuarded(const std::vector<std::shared_ptr<Each>>& list, const std::s
 App::App(Structs::App::Config appConfig, Structs::Game::Root gameData)
 {
     config = std::move(appConfig);
+    // The engine scene of the story holds the shared canvas of the scenes; a shell that registers
+    // its own "render" scene brings its own.
     if (!Platform::Scene::SceneManager::IsRegistered("render"))
-        Platform::Scene::SceneManager::Register("render", [] {});
+        Platform::Scene::SceneManager::Register("render", [] {
+            // Kept across loads, so the canvases of scenes still being torn down stay in one piece.
+            const std::string name(View::ViewObjects::ZoSceneViewObject::SceneCanvasName);
+            if (Platform::Scene::Node::FindByName(name))
+                return;
+            Platform::Scene::NodeHandle canvas = Platform::Scene::Node::Create(name);
+            canvas->SetPersistent(true);
+            canvas->AddComponent<Platform::Widgets::GraphicRaycaster>();
+        });
     Platform::Scene::SceneManager::Load("render");
     model = std::make_shared<Models::Game>(std::move(gameData));
     m_generation = ++s_generation;

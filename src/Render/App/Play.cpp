@@ -169,8 +169,13 @@ void App::Handoff(const ScenePtr& scene, const std::shared_ptr<PlayContext>& con
         if (take && scene->HandoffElements.AddElement(object))
             previous->HandoffElements.RemoveElement(object);
     }
-    for (const ElementPtr& object : scene->HandoffElements.Snapshot())
+    // Their nodes leave the old canvas too, which is cleared when it goes back to its pool.
+    Platform::Scene::Node* target = scene->Canvas() ? scene->Canvas()->Sub().Get() : nullptr;
+    for (const ElementPtr& object : scene->HandoffElements.Snapshot()) {
         previous->Elements.RemoveElement(object);
+        if (Platform::Scene::Node* node = object->GetGameObject().Get(); node && target)
+            node->SetParent(target, Platform::Scene::KeepWorld::Yes);
+    }
 }
 
 void App::ExitTransitions(const ScenePtr& scene, const std::shared_ptr<PlayContext>& context, const std::string& exitUuid)

@@ -174,11 +174,12 @@ TEST_F(SceneTest, RecyclingTwiceDoesNothingTheSecondTime)
 {
     Scene(R"("elements": [{"_cid": "e", "type": "box"}])");
     auto scene = app->currentZoScene;
-    const size_t available = Render::Scenes::SceneCanvasPool::Available();
+    const auto canvas = scene->Canvas();
     scene->RecycleOrClear();
     scene->RecycleOrClear();
     EXPECT_EQ(Box::destroyed, 1);
-    EXPECT_EQ(Render::Scenes::SceneCanvasPool::Available(), available + 1);
+    EXPECT_FALSE(scene->Canvas());
+    EXPECT_FALSE(Render::Scenes::SceneCanvasPool::Recycle(canvas)) << "the canvas went back to its pool once";
 }
 
 TEST_F(SceneTest, APluginStartsItsLifeCycleTenMillisecondsAfterItsSetUp)
