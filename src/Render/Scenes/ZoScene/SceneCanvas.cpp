@@ -15,6 +15,7 @@ class PooledSceneCanvas final : public ISceneCanvas {
 public:
     explicit PooledSceneCanvas(ZoSceneViewObject& view) : m_view(&view)
     {
+        m_view->GetUIButton()->SetNavigation(Platform::Widgets::Navigation::None);
         m_listener = m_view->GetUIButton()->OnClick().Add([this] {
             Platform::Widgets::EventSystem* events = Platform::Widgets::EventSystem::Current();
             Tap(events ? events->SelectedName() : std::nullopt);
