@@ -186,3 +186,26 @@ TEST_F(StoryTest, CgKeysAreMatchedIgnoringCaseAndNumbersOnlyWhenWhole)
 
 } // namespace
 } // namespace StoryTesting
+
+namespace StoryTesting {
+namespace {
+
+TEST_F(StoryTest, TheShellsHooksOpenAndCloseInitAndMountedRunsOncePerApp)
+{
+    Start(Fixture("story.json"), false);
+    std::vector<std::string> calls;
+    app->BeforeInit = [&] { calls.push_back("before init"); };
+    app->AfterInit = [&] { calls.push_back("after init"); };
+    app->Mounted = [&] { calls.push_back("mounted"); };
+    app->Init();
+    Frames(2);
+    Click();
+    Frames(2);
+    EXPECT_EQ(Current(), "inner");
+    EXPECT_EQ(calls, (std::vector<std::string> {"before init", "mounted", "after init"}))
+        << "the first scene reaches its before-mount step inside Init";
+    EXPECT_EQ(app->_homeSceneUuid, "opening");
+}
+
+} // namespace
+} // namespace StoryTesting
