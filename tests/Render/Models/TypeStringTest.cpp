@@ -79,6 +79,15 @@ TEST_F(TypeStringModes, ReferencesReadParametersPathsAndTheDatabase)
         &parameters);
 }
 
+TEST_F(TypeStringModes, ArraysForTemplateFunctionsCarryTheirItemsEscaped)
+{
+    const JsonMap parameters = Parameters();
+    EXPECT_EQ(TypeString::Stringlize("$${list}", &parameters, false, true), "isArray:p,q|CommaEscape|r,3");
+    EXPECT_EQ(TypeString::Stringlize("$[${list}]", &parameters, false, false), "[p,q,r,3]");
+    // Only whole arrays take the form; an item reached by index is its own text.
+    EXPECT_EQ(TypeString::Stringlize("$${list[1]}", &parameters, false, true), "q,r");
+}
+
 TEST_F(TypeStringModes, ObjectNamedByAPlainPathIsRaisedToTheCaller)
 {
     const JsonMap parameters = Parameters();
