@@ -113,18 +113,17 @@ public:
 
 private:
     struct PlayContext;
-    void PlayScene(const ScenePtr& scene);
-    void PlayNewest();
+    void PlayScene(const ScenePtr& scene, const std::shared_ptr<PlayContext>& context);
     void InstallHooks(const ScenePtr& scene, const std::shared_ptr<PlayContext>& context);
     void Handoff(const ScenePtr& scene, const std::shared_ptr<PlayContext>& context);
     void ExitTransitions(const ScenePtr& scene, const std::shared_ptr<PlayContext>& context, const std::string& exitUuid);
     void RecycleOlder(const ScenePtr& scene, const std::string& exitUuid);
     void ExitCgPlayback(DispatchArgs args);
 
-    // The scene being destroyed whose completion plays the newest scene (while it is pending), and
-    // the play context of the newest scene.
+    // The scene being left whose destroy hooks still run, and their task: a scene made meanwhile
+    // starts once that task has finished.
     std::weak_ptr<Scenes::ZoScene> m_pendingPrevious;
-    std::shared_ptr<PlayContext> m_newestContext;
+    Platform::Task<void> m_pendingDestroy;
     // Wraps a callback of a scene or model so that it does nothing once this App is gone.
     template <class... Args>
     std::function<void(Args...)> Guard(std::function<void(Args...)> action)

@@ -79,7 +79,6 @@ void App::Dispatcher(DispatchArgs args)
         isCgPlaying = false;
         Models::Db::SetCgPlaying(false);
         sceneCanvas = nullptr;
-        m_newestContext = nullptr;
         currentScene = SceneRecord {};
         StopAll("");
         InstallDb(*model, true);

@@ -72,38 +72,36 @@ void App::Play(const SceneRecord& nextScene, DispatchPayload payload)
     auto scene = std::make_shared<Scenes::ZoScene>(this, context->sceneModel, payload);
     InstallHooks(scene, context);
     sceneCanvas = scene;
-    m_newestContext = context;
     scene->isCgPlaying = isCgPlaying;
 
-    if (previousIsPending)
+    // The context starts its own scene only, and only while that is still the newest one.
+    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<Scenes::ZoScene> weak = scene;
+    auto playOwn = [this, alive, weak, context] {
+        std::shared_ptr<bool> living = alive.lock();
+        ScenePtr own = weak.lock();
+        if (living && *living && own && own == sceneCanvas && !own->playStarted && !own->IsDestroyed())
+            PlayScene(own, context);
+    };
+    if (previousIsPending) {
+        m_pendingDestroy.OnFinished(playOwn);
         return;
+    }
     if (!previous) {
-        PlayNewest();
+        playOwn();
         return;
     }
     m_pendingPrevious = previous;
-    std::weak_ptr<bool> alive = m_alive;
-    previous->Destroy([this, alive] {
-        std::shared_ptr<bool> living = alive.lock();
-        if (living && *living)
-            PlayNewest();
-    }).Detach();
+    m_pendingDestroy = previous->Destroy(playOwn);
+    m_pendingDestroy.Detach();
 }
 
-void App::PlayNewest()
+void App::PlayScene(const ScenePtr& scene, const std::shared_ptr<PlayContext>& context)
 {
     m_pendingPrevious.reset();
-    const ScenePtr scene = sceneCanvas;
-    if (scene && !scene->playStarted && !scene->IsDestroyed())
-        PlayScene(scene);
-}
-
-void App::PlayScene(const ScenePtr& scene)
-{
     scene->playStarted = true;
     scenes.push_back(scene);
-    if (m_newestContext)
-        currentScene = m_newestContext->nextScene;
+    currentScene = context->nextScene;
     currentZoScene = scene;
     dispatching = false;
     if (CheckIfPopupSignAd)
