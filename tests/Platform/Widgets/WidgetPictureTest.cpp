@@ -13,6 +13,8 @@
 #include "Platform/Widgets/Text.h"
 #include "WidgetFixture.h"
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -48,70 +50,110 @@ NodeHandle Place(Node& parent, std::string name, float left, float top, float wi
 
 }  // namespace
 
-TEST_F(WidgetTest, SmallTreeDrawsLikeTheReferencePicture)
+class SmallTreeTest : public WidgetTest {
+protected:
+    void TearDown() override
+    {
+        Text::SetDefaultLayout(nullptr);
+        WidgetTest::TearDown();
+    }
+
+    // Builds the tree, scrolls its view by the wheel and gives what it draws.
+    Platform::Render::DrawList BuildTree()
+    {
+        Screen::SetSize(Testing::kSceneWidth, Testing::kSceneHeight);
+        auto layout = std::make_shared<Platform::Text::TextLayout>(std::make_shared<Platform::Text::FontLibrary>());
+        Text::SetDefaultLayout(layout);
+
+        NodeHandle background = Place(*canvasNode, "background", 0, 0, 320, 240);
+        background->AddComponent<Image>().SetColor({0.12f, 0.14f, 0.18f, 1});
+        Place(*canvasNode, "picture", 10, 10, 64, 64)->AddComponent<Image>().SetSprite(Sprite::Create(Checker(64)));
+
+        NodeHandle faded = Place(*canvasNode, "faded", 90, 20, 60, 40);
+        faded->AddComponent<Image>().SetSprite(Sprite::Create(Checker(32)));
+        faded->Transform().SetPivot({0.5f, 0.5f});
+        faded->Transform().SetLocalRotation(360 - 30);  // 30 degrees clockwise
+        faded->AddComponent<CanvasGroup>().SetAlpha(0.5f);
+
+        NodeHandle words = Place(*canvasNode, "words", 170, 8, 140, 110);
+        auto& text = words->AddComponent<Text>();
+        text.SetFont("NotoSansCJKtc-Medium");
+        text.SetFontSize(16);
+        text.SetText("Wrapped words in a box. 文字が折り返される。");
+        words->AddComponent<Outline>().SetEffectDistance({1, 1});
+
+        // A masked scroll view: a 120 x 80 window over a taller text, scrolled by two wheel notches.
+        NodeHandle viewport = Place(*canvasNode, "viewport", 10, 120, 150, 80);
+        viewport->AddComponent<Image>().SetColor({0.3f, 0.1f, 0.1f, 1});
+        viewport->AddComponent<Mask>();
+        NodeHandle content = viewport->CreateChild("content");
+        content->Transform().SetAnchors({0, 1}, {1, 1});
+        content->Transform().SetPivot({0.5f, 1});
+        content->Transform().SetSizeOffset({0, 200});
+        auto& scrolled = content->AddComponent<Text>();
+        scrolled.SetFontSize(14);
+        scrolled.SetText("line one\nline two\nline three\nline four\nline five\nline six\nline seven\nline eight");
+        auto& scroll = viewport->AddComponent<ScrollRect>();
+        scroll.SetContent(content);
+        scroll.SetScrollSensitivity(20);
+        source.MoveTo(At(1), {60, 80}).Wheel(At(1), -2);
+        Frames(1);
+        EXPECT_FLOAT_EQ(content->Transform().AnchoredPosition().y, 40);
+
+        Platform::Render::DrawList list;
+        BuildDrawList(list);
+        return list;
+    }
+
+    void ExpectMatchesReference(const Platform::Image::Bitmap& picture)
+    {
+        const std::string path = std::string(STORYPLAYER_FIXTURES) + "/widgets/tree.png";
+        if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
+            const auto encoded = Platform::Image::EncodePng(picture);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded.bytes.data()),
+                                                        static_cast<std::streamsize>(encoded.bytes.size()));
+            GTEST_SKIP() << "wrote " << path;
+        }
+        std::ifstream file(path, std::ios::binary);
+        ASSERT_TRUE(file) << path;
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const auto reference = Platform::Image::Decode(bytes);
+        ASSERT_TRUE(reference.bitmap) << reference.error;
+        const auto difference = Testing::Compare(picture, *reference.bitmap);
+        EXPECT_TRUE(difference.problem.empty()) << difference.problem;
+        EXPECT_LE(difference.differingFraction, Testing::kMaxDifferingFraction);
+    }
+};
+
+TEST_F(SmallTreeTest, HeadlessPictureMatchesTheReference)
 {
-    Screen::SetSize(Testing::kSceneWidth, Testing::kSceneHeight);
-    auto layout = std::make_shared<Platform::Text::TextLayout>(std::make_shared<Platform::Text::FontLibrary>());
-    Text::SetDefaultLayout(layout);
-
-    NodeHandle background = Place(*canvasNode, "background", 0, 0, 320, 240);
-    background->AddComponent<Image>().SetColor({0.12f, 0.14f, 0.18f, 1});
-    Place(*canvasNode, "picture", 10, 10, 64, 64)->AddComponent<Image>().SetSprite(Sprite::Create(Checker(64)));
-
-    NodeHandle faded = Place(*canvasNode, "faded", 90, 20, 60, 40);
-    faded->AddComponent<Image>().SetSprite(Sprite::Create(Checker(32)));
-    faded->Transform().SetPivot({0.5f, 0.5f});
-    faded->Transform().SetLocalRotation(360 - 30);  // 30 degrees clockwise
-    faded->AddComponent<CanvasGroup>().SetAlpha(0.5f);
-
-    NodeHandle words = Place(*canvasNode, "words", 170, 8, 140, 110);
-    auto& text = words->AddComponent<Text>();
-    text.SetFont("NotoSansCJKtc-Medium");
-    text.SetFontSize(16);
-    text.SetText("Wrapped words in a box. 文字が折り返される。");
-    words->AddComponent<Outline>().SetEffectDistance({1, 1});
-
-    // A masked scroll view: a 120 x 80 window over a taller text, scrolled by two wheel notches.
-    NodeHandle viewport = Place(*canvasNode, "viewport", 10, 120, 150, 80);
-    viewport->AddComponent<Image>().SetColor({0.3f, 0.1f, 0.1f, 1});
-    viewport->AddComponent<Mask>();
-    NodeHandle content = viewport->CreateChild("content");
-    content->Transform().SetAnchors({0, 1}, {1, 1});
-    content->Transform().SetPivot({0.5f, 1});
-    content->Transform().SetSizeOffset({0, 200});
-    auto& scrolled = content->AddComponent<Text>();
-    scrolled.SetFontSize(14);
-    scrolled.SetText("line one\nline two\nline three\nline four\nline five\nline six\nline seven\nline eight");
-    auto& scroll = viewport->AddComponent<ScrollRect>();
-    scroll.SetContent(content);
-    scroll.SetScrollSensitivity(20);
-    source.MoveTo(At(1), {60, 80}).Wheel(At(1), -2);
-    Frames(1);
-    ASSERT_FLOAT_EQ(content->Transform().AnchoredPosition().y, 40);
-
-    Platform::Render::DrawList list;
-    BuildDrawList(list);
+    const Platform::Render::DrawList list = BuildTree();
     auto opened = Platform::Render::Renderer::CreateOffscreen(Testing::kSceneWidth, Testing::kSceneHeight);
     ASSERT_TRUE(opened.renderer) << opened.error;
     opened.renderer->BeginFrame();
     opened.renderer->Draw(list);
     const auto picture = opened.renderer->ReadPixels();
     opened.renderer->EndFrame();
-    Text::SetDefaultLayout(nullptr);
+    ExpectMatchesReference(*picture);
+}
 
-    const std::string path = std::string(STORYPLAYER_FIXTURES) + "/widgets/tree.png";
-    if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
-        const auto encoded = Platform::Image::EncodePng(*picture);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded.bytes.data()),
-                                                    static_cast<std::streamsize>(encoded.bytes.size()));
-        GTEST_SKIP() << "wrote " << path;
-    }
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file) << path;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto reference = Platform::Image::Decode(bytes);
-    ASSERT_TRUE(reference.bitmap) << reference.error;
-    const auto difference = Testing::Compare(*picture, *reference.bitmap);
-    EXPECT_TRUE(difference.problem.empty()) << difference.problem;
-    EXPECT_LE(difference.differingFraction, Testing::kMaxDifferingFraction);
+// The same tree in a real window (scripts/test gives the tests a virtual display): what a player
+// sees matches what the headless tests check.
+TEST_F(SmallTreeTest, WindowPictureMatchesTheReference)
+{
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (DISPLAY is not set); scripts/test runs the tests under xvfb-run";
+    // Keep the display open to the end of the process, as the renderer's window test does, so the
+    // graphics driver's one-time state stays reachable.
+    static const bool displayHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    (void)displayHeld;
+    const Platform::Render::DrawList list = BuildTree();
+    auto opened = Platform::Render::Renderer::OpenWindow("small tree", Testing::kSceneWidth, Testing::kSceneHeight);
+    ASSERT_TRUE(opened.renderer) << opened.error;
+    ASSERT_TRUE(opened.renderer->IsWindow());
+    opened.renderer->BeginFrame();
+    opened.renderer->Draw(list);
+    const auto picture = opened.renderer->ReadPixels();
+    opened.renderer->EndFrame();
+    ExpectMatchesReference(*picture);
 }
