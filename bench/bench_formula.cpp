@@ -3,6 +3,8 @@
 // Prints the ratio of the two (target: at most 1.0) and the cost of a set of text formulas.
 #include "Numora/Numora.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -75,33 +77,18 @@ BENCHMARK(NumoraArithmetic);
 BENCHMARK(ReferenceArithmetic);
 BENCHMARK(NumoraText);
 
-// Keeps the time per iteration of every run so the ratio can be printed at the end.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto numora = reporter.times.find("NumoraArithmetic");
-    auto reference = reporter.times.find("ReferenceArithmetic");
-    if (numora != reporter.times.end() && reference != reporter.times.end() && reference->second > 0)
-        std::printf("fresh parse-and-evaluate, engine / reference parser: %.3f (target at most 1.0)\n",
-                    numora->second / reference->second);
-    if (auto text = reporter.times.find("NumoraText"); text != reporter.times.end())
-        std::printf("text formulas: %.0f ns per formula\n", text->second / static_cast<double>(TextFormulas.size()));
+    reporter.PrintRatio("fresh parse-and-evaluate, engine / reference parser", "NumoraArithmetic",
+                        "ReferenceArithmetic", 1.0);
+    if (auto seconds = reporter.Seconds("NumoraText"))
+        std::printf("text formulas: %.0f ns per formula\n", *seconds * 1e9 / static_cast<double>(TextFormulas.size()));
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "Render/Models/TypeString.h"
 #include "Render/Structs/RecordJson.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -65,16 +67,6 @@ BENCHMARK(DatabaseReadsAlone);
 BENCHMARK(FormatThreeValues);
 BENCHMARK(TemplateThreePaths);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -98,14 +90,12 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    Bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double format = reporter.times["FormatThreeValues"];
-    if (format > 0)
-        std::printf("\n\"$\" template with three database paths: %.2f x fmt::format of the same values (target <= 5)\n",
-                    reporter.times["TemplateThreePaths"] / format);
-    if (format > 0)
-        std::printf("the three database reads alone: %.2f x fmt::format\n", reporter.times["DatabaseReadsAlone"] / format);
+    reporter.PrintRatio("\"$\" template with three database paths / fmt::format of the same values",
+                        "TemplateThreePaths", "FormatThreeValues", 5);
+    if (auto ratio = reporter.Ratio("DatabaseReadsAlone", "FormatThreeValues"))
+        std::printf("the three database reads alone: %.2f x fmt::format\n", *ratio);
     benchmark::Shutdown();
     Render::Database::LocalDb::Singleton().Destroy();
     std::filesystem::remove_all(folder);
