@@ -9,8 +9,9 @@
 #include <string_view>
 
 // Executes draw lists with SDL2, into a window or into an offscreen software target. Both go through
-// the same drawing code (SDL_RenderGeometry for every batch), so a headless picture is what a window
-// shows. The renderer keeps one texture per bitmap id and uploads again when the bitmap's version
+// the same drawing code, so a headless picture is what a window shows: SDL_RenderGeometry for every
+// batch, except that a software renderer copies upright single-colour quads as rectangles (the same
+// pixels, drawn faster). The renderer keeps one texture per bitmap id and uploads again when the bitmap's version
 // changed; textures of bitmaps nobody holds any more are freed at the next EndFrame().
 
 namespace Platform::Render {
