@@ -130,6 +130,7 @@ struct Renderer::State {
     std::vector<SDL_Vertex> vertices;  // reused per batch
     std::vector<int> pendingIndices;   // triangles of the batch not yet handed to SDL
     std::vector<std::uint8_t> converted;  // upload scratch in kTextureFormat
+    int surfaceArea = 0;                  // of the target being drawn, in pixels
 
     ~State()
     {
@@ -276,8 +277,11 @@ struct Renderer::State {
         if (pendingIndices.empty()) {
             return;
         }
-        const bool translucent = std::any_of(pendingIndices.begin(), pendingIndices.end(),
-                                             [this](int index) { return vertices[static_cast<std::size_t>(index)].color.a != 255; });
+        const bool translucent = std::any_of(pendingIndices.begin(), pendingIndices.end(), [this](int index) {
+            // An index out of range makes SDL refuse the call; it only must not be read here.
+            return index < 0 || static_cast<std::size_t>(index) >= vertices.size() ||
+                   vertices[static_cast<std::size_t>(index)].color.a != 255;
+        });
         const bool copy = !translucent && (texture == nullptr || opaqueTexture);
         if (copy) {
             if (texture != nullptr) {
@@ -453,8 +457,6 @@ struct Renderer::State {
         }
         return bitmap;
     }
-
-    int surfaceArea = 0;  // of the target being drawn, in pixels
 };
 
 Renderer::Renderer(std::unique_ptr<State> state) : m_state(std::move(state)) {}

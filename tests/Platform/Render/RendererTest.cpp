@@ -121,6 +121,18 @@ TEST_F(RendererTest, RendersALayerIntoABitmapWithStraightAlphaAndLeavesTheTarget
     EXPECT_EQ(At(3, 2), (Pixel{0, 0, 0, 255}));
 }
 
+TEST_F(RendererTest, TrianglesWithIndicesPastTheirVerticesAreRefusedWithoutReadingThere)
+{
+    const std::vector<Vertex> vertices = {{{0, 0}, Color::White(), {}}, {{10, 0}, Color::White(), {}},
+                                          {{10, 10}, Color::White(), {}}};
+    DrawList list;
+    list.AddTriangles(nullptr, vertices, {0, 1, 7, 0, 1, -3});
+    list.AddRect(QuadOf({20, 0, 10, 10}), Color{0, 0, 1, 1});
+    renderer->Draw(list);
+    EXPECT_EQ(At(8, 2), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(At(25, 5), (Pixel{0, 0, 255, 255}));
+}
+
 // The quad drawn by SDL's software renderer from its two triangles, with nothing of ours between.
 Image::BitmapPtr DrawnBySdl(const Image::ConstBitmapPtr& texture, const Quad& corners, const UvRect& uv,
                             const Color& tint, const std::optional<ClipRect>& clip, const Color& clear, int width,
