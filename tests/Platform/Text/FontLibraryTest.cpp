@@ -109,9 +109,10 @@ TEST_F(FontLibraryTest, CharactersMissingFromTheFaceComeFromTheFallbacks)
 
 TEST_F(FontLibraryTest, EveryCharacterOfMixedScriptTextComesFromAFaceThatHasIt)
 {
-    // Han across the whole unified block (返 and 語 lie above U+8000), kana, Latin and Thai, from
-    // every kind of primary face: none may fall back to a face that lacks it and draw an empty box.
-    const std::string text = "Wrapped text 折り返しのテキストです。雨は止んだ、日本語。ภาษาไทย 龍";
+    // Han across the whole unified block (返 and 語 lie above U+8000), kana, Latin, Cyrillic and
+    // Thai, from every kind of primary face: none may fall back to a face that lacks it and draw an
+    // empty box.
+    const std::string text = "Wrapped text 折り返しのテキストです。雨は止んだ、日本語。ภาษาไทย 龍 Привет";
     for (const char* font : {"NotoSans-Medium", "NotoSansThai-Medium", "NotoSansCJKjp-Medium", "NotoSansCJKtc-Medium",
                              "NanumSquareNeo-Variable"}) {
         const auto face = fonts->Face(font, 20, FontStyle::Normal);
