@@ -3,6 +3,15 @@
 // and an offscreen software surface, rendering a list into a texture and reading pixels back.
 // Does not support: other blend modes, high-DPI output scaling (one canvas scale per Draw), vsync
 // control, or sharing textures between two renderers.
+//
+// On a software renderer, quads that stand upright (no rotation; mirrored or flipped is fine) with
+// one colour are drawn as rectangle copies instead of triangles: SDL's software path would turn them
+// into scaled copies anyway, and pays for a bilinear stretch into a scratch surface on every draw.
+// Here the stretched (and flipped) picture is kept as a texture of its own for as long as it is drawn
+// at that size, a picture without transparency drawn at full alpha is copied instead of blended (the
+// same pixels), and surfaces use SDL's native 32-bit layout, which has its fast blitters. Rotated
+// quads and free triangles stay on SDL_RenderGeometry. Accelerated renderers draw everything as
+// triangles.
 #include "Platform/Render/Renderer.h"
 
 #include <SDL.h>
@@ -17,13 +26,98 @@ namespace Platform::Render {
 
 namespace {
 
+// Textures and the offscreen target use SDL's native 32-bit layout; bitmaps are converted on upload.
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+// A quad's texture region must lie on whole texels (within this many) to be copied as a rectangle.
+constexpr float kTexelTolerance = 1e-3f;
+// Stretched copies larger than this many times the target are not kept; such quads stay triangles.
+constexpr long long kMaxStretchedTargetMultiple = 4;
+
 Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
-struct CachedTexture {
-    SDL_Texture* texture = nullptr;
-    std::uint64_t version = 0;
-    std::weak_ptr<const Image::Bitmap> owner;
+bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// Where a texture region lands, stretched and flipped as it is drawn.
+struct Stretch {
+    int sourceX = 0;
+    int sourceY = 0;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
+    int width = 0;  // target pixels, as SDL truncates the destination rectangle
+    int height = 0;
+    bool flipX = false;
+    bool flipY = false;
+
+    friend bool operator==(const Stretch&, const Stretch&) = default;
+    [[nodiscard]] bool Identity() const
+    {
+        return width == sourceWidth && height == sourceHeight && !flipX && !flipY;
+    }
 };
+
+struct StretchedCopy {
+    Stretch stretch;
+    SDL_Texture* texture = nullptr;
+    bool usedThisFrame = true;
+};
+
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;  // the whole bitmap; made when first needed
+    std::uint64_t version = 0;       // of the bitmap the textures below were made from
+    std::weak_ptr<const Image::Bitmap> owner;
+    bool opaque = false;  // every pixel has alpha 255
+    std::vector<StretchedCopy> stretched;
+
+    void DestroyStretched()
+    {
+        for (StretchedCopy& copy : stretched) {
+            SDL_DestroyTexture(copy.texture);
+        }
+        stretched.clear();
+    }
+    void Destroy()
+    {
+        DestroyStretched();
+        if (texture != nullptr) {
+            SDL_DestroyTexture(texture);
+            texture = nullptr;
+        }
+    }
+};
+
+bool IsOpaque(const Image::Bitmap& bitmap)
+{
+    const auto pixels = bitmap.Pixels();
+    for (std::size_t offset = 3; offset < pixels.size(); offset += 4) {
+        if (pixels[offset] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reverses the rows and / or columns of a 32-bit surface in place.
+void FlipSurface(SDL_Surface& surface, bool flipX, bool flipY)
+{
+    auto* bytes = static_cast<std::uint8_t*>(surface.pixels);
+    const auto rowBytes = static_cast<std::size_t>(surface.w) * 4;
+    if (flipY) {
+        std::vector<std::uint8_t> row(rowBytes);
+        for (int top = 0, bottom = surface.h - 1; top < bottom; ++top, --bottom) {
+            std::uint8_t* a = bytes + static_cast<std::ptrdiff_t>(top) * surface.pitch;
+            std::uint8_t* b = bytes + static_cast<std::ptrdiff_t>(bottom) * surface.pitch;
+            std::memcpy(row.data(), a, rowBytes);
+            std::memcpy(a, b, rowBytes);
+            std::memcpy(b, row.data(), rowBytes);
+        }
+    }
+    if (flipX) {
+        for (int y = 0; y < surface.h; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(bytes + static_cast<std::ptrdiff_t>(y) * surface.pitch);
+            std::reverse(row, row + surface.w);
+        }
+    }
+}
 
 }  // namespace
 
@@ -34,11 +128,14 @@ struct Renderer::State {
     bool videoInitialised = false;
     std::unordered_map<std::uint64_t, CachedTexture> textures;
     std::vector<SDL_Vertex> vertices;  // reused per batch
+    std::vector<int> pendingIndices;   // triangles of the batch not yet handed to SDL
+    std::vector<std::uint8_t> converted;  // upload scratch in kTextureFormat
+    int surfaceArea = 0;                  // of the target being drawn, in pixels
 
     ~State()
     {
         for (auto& [id, cached] : textures) {
-            SDL_DestroyTexture(cached.texture);
+            cached.Destroy();
         }
         if (renderer != nullptr) {
             SDL_DestroyRenderer(renderer);
@@ -54,45 +151,242 @@ struct Renderer::State {
         }
     }
 
-    SDL_Texture* TextureFor(const Image::ConstBitmapPtr& bitmap)
+    [[nodiscard]] bool IsSoftware() const
+    {
+        SDL_RendererInfo info{};
+        return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
+
+    // A texture of kTextureFormat holding `rgba` (width x height, rows `pitch` bytes apart).
+    SDL_Texture* MakeTexture(const void* rgba, int width, int height, int pitch, SDL_ScaleMode scaleMode)
+    {
+        SDL_Texture* texture = SDL_CreateTexture(renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, width, height);
+        if (texture == nullptr) {
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, scaleMode);
+        if (!Upload(texture, rgba, width, height, pitch)) {
+            SDL_DestroyTexture(texture);
+            return nullptr;
+        }
+        return texture;
+    }
+
+    bool Upload(SDL_Texture* texture, const void* rgba, int width, int height, int pitch)
+    {
+        converted.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        return SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, kTextureFormat, converted.data(),
+                                 width * 4) == 0 &&
+               SDL_UpdateTexture(texture, nullptr, converted.data(), width * 4) == 0;
+    }
+
+    // The cache entry of a bitmap, brought up to its version; null for an empty bitmap.
+    CachedTexture* EntryFor(const Image::ConstBitmapPtr& bitmap)
     {
         if (!bitmap || bitmap->Empty()) {
             return nullptr;
         }
         CachedTexture& cached = textures[bitmap->Id()];
-        if (cached.texture != nullptr && cached.version == bitmap->Version()) {
-            return cached.texture;
-        }
-        if (cached.texture == nullptr) {
-            cached.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                               bitmap->Width(), bitmap->Height());
-            if (cached.texture == nullptr) {
-                textures.erase(bitmap->Id());
-                return nullptr;
+        if (cached.version != bitmap->Version()) {
+            cached.DestroyStretched();
+            if (cached.texture != nullptr &&
+                !Upload(cached.texture, bitmap->Pixels().data(), bitmap->Width(), bitmap->Height(), bitmap->Width() * 4)) {
+                cached.Destroy();
             }
-            SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
+            cached.version = bitmap->Version();
+            cached.owner = bitmap;
+            cached.opaque = IsOpaque(*bitmap);
         }
-        SDL_UpdateTexture(cached.texture, nullptr, bitmap->Pixels().data(), bitmap->Width() * 4);
-        cached.version = bitmap->Version();
-        cached.owner = bitmap;
-        return cached.texture;
+        return &cached;
+    }
+
+    SDL_Texture* TextureFor(const Image::ConstBitmapPtr& bitmap)
+    {
+        CachedTexture* cached = EntryFor(bitmap);
+        if (cached == nullptr) {
+            return nullptr;
+        }
+        if (cached->texture == nullptr) {
+            cached->texture = MakeTexture(bitmap->Pixels().data(), bitmap->Width(), bitmap->Height(),
+                                          bitmap->Width() * 4, SDL_ScaleModeLinear);
+        }
+        return cached->texture;
+    }
+
+    // The bitmap region stretched bilinearly (as SDL stretches a scaled copy) and flipped, kept while
+    // it is drawn; null when SDL cannot make it.
+    SDL_Texture* StretchedFor(CachedTexture& cached, const Image::Bitmap& bitmap, const Stretch& stretch)
+    {
+        for (StretchedCopy& copy : cached.stretched) {
+            if (copy.stretch == stretch) {
+                copy.usedThisFrame = true;
+                return copy.texture;
+            }
+        }
+        SDL_Surface* source =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(bitmap.Pixels().data()), bitmap.Width(),
+                                               bitmap.Height(), 32, bitmap.Width() * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, stretch.width, stretch.height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Texture* texture = nullptr;
+        if (source != nullptr && target != nullptr) {
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_Rect region{stretch.sourceX, stretch.sourceY, stretch.sourceWidth, stretch.sourceHeight};
+            const bool same = stretch.width == stretch.sourceWidth && stretch.height == stretch.sourceHeight;
+            if ((same ? SDL_BlitSurface(source, &region, target, nullptr)
+                      : SDL_SoftStretchLinear(source, &region, target, nullptr)) == 0) {
+                FlipSurface(*target, stretch.flipX, stretch.flipY);
+                texture = MakeTexture(target->pixels, target->w, target->h, target->pitch, SDL_ScaleModeNearest);
+            }
+        }
+        SDL_FreeSurface(target);
+        SDL_FreeSurface(source);
+        if (texture != nullptr) {
+            cached.stretched.push_back({stretch, texture, true});
+        }
+        return texture;
     }
 
     void FreeReleasedTextures()
     {
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second.owner.expired()) {
-                SDL_DestroyTexture(it->second.texture);
+                it->second.Destroy();
                 it = textures.erase(it);
+                continue;
+            }
+            auto& stretched = it->second.stretched;
+            for (auto copy = stretched.begin(); copy != stretched.end();) {
+                if (!copy->usedThisFrame) {
+                    SDL_DestroyTexture(copy->texture);
+                    copy = stretched.erase(copy);
+                } else {
+                    copy->usedThisFrame = false;
+                    ++copy;
+                }
+            }
+            ++it;
+        }
+    }
+
+    // Hands the pending triangles to SDL. Like a copy, triangles at full alpha over opaque texels
+    // (or untextured) are drawn without blending: the same pixels, and SDL then rasterises them
+    // straight into the target instead of through a scratch surface.
+    void FlushTriangles(SDL_Texture* texture, bool opaqueTexture)
+    {
+        if (pendingIndices.empty()) {
+            return;
+        }
+        const bool translucent = std::any_of(pendingIndices.begin(), pendingIndices.end(), [this](int index) {
+            // An index out of range makes SDL refuse the call; it only must not be read here.
+            return index < 0 || static_cast<std::size_t>(index) >= vertices.size() ||
+                   vertices[static_cast<std::size_t>(index)].color.a != 255;
+        });
+        const bool copy = !translucent && (texture == nullptr || opaqueTexture);
+        if (copy) {
+            if (texture != nullptr) {
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
             } else {
-                ++it;
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
             }
         }
+        SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), pendingIndices.data(),
+                           static_cast<int>(pendingIndices.size()));
+        if (copy) {
+            if (texture != nullptr) {
+                SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            } else {
+                SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            }
+        }
+        pendingIndices.clear();
+    }
+
+    // Draws the quad of vertices [first, first + 4) as a rectangle when it stands upright with one
+    // colour and its texture region lies on whole texels; false when it must stay triangles.
+    bool DrawUprightQuad(const DrawBatch& batch, SDL_Texture* texture, bool opaqueTexture, int first)
+    {
+        const SDL_Vertex* v = vertices.data() + first;
+        const auto& p0 = v[0].position;
+        const auto& p1 = v[1].position;
+        const auto& p2 = v[2].position;
+        const auto& p3 = v[3].position;
+        if (p0.y != p1.y || p2.y != p3.y || p0.x != p3.x || p1.x != p2.x || p0.x == p1.x || p0.y == p3.y) {
+            return false;
+        }
+        if (!SameColor(v[0].color, v[1].color) || !SameColor(v[0].color, v[2].color) ||
+            !SameColor(v[0].color, v[3].color)) {
+            return false;
+        }
+        const SDL_FRect destination{std::min(p0.x, p1.x), std::min(p0.y, p3.y), std::fabs(p1.x - p0.x),
+                                    std::fabs(p3.y - p0.y)};
+        const SDL_Color color = v[0].color;
+        if (texture == nullptr) {
+            FlushTriangles(nullptr, opaqueTexture);
+            SDL_SetRenderDrawBlendMode(renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRectF(renderer, &destination);
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            return true;
+        }
+
+        const auto& t0 = v[0].tex_coord;
+        const auto& t1 = v[1].tex_coord;
+        const auto& t2 = v[2].tex_coord;
+        const auto& t3 = v[3].tex_coord;
+        if (t0.y != t1.y || t2.y != t3.y || t0.x != t3.x || t1.x != t2.x) {
+            return false;
+        }
+        const Image::Bitmap& bitmap = *batch.texture;
+        const auto texels = [](float coordinate, int size, int& whole) {
+            const float value = coordinate * static_cast<float>(size);
+            whole = static_cast<int>(std::lround(value));
+            return std::fabs(value - static_cast<float>(whole)) <= kTexelTolerance && whole >= 0 && whole <= size;
+        };
+        int left = 0, right = 0, top = 0, bottom = 0;
+        if (!texels(std::min(t0.x, t1.x), bitmap.Width(), left) || !texels(std::max(t0.x, t1.x), bitmap.Width(), right) ||
+            !texels(std::min(t0.y, t3.y), bitmap.Height(), top) || !texels(std::max(t0.y, t3.y), bitmap.Height(), bottom) ||
+            left == right || top == bottom) {
+            return false;
+        }
+        Stretch stretch{left, top, right - left, bottom - top, static_cast<int>(destination.w),
+                        static_cast<int>(destination.h), (t0.x > t1.x) != (p0.x > p1.x), (t0.y > t3.y) != (p0.y > p3.y)};
+        if (stretch.width <= 0 || stretch.height <= 0) {
+            return true;  // thinner than a pixel: SDL's copy draws nothing either
+        }
+        if (static_cast<long long>(stretch.width) * stretch.height >
+            kMaxStretchedTargetMultiple * std::max(1, surfaceArea)) {
+            return false;
+        }
+        CachedTexture& cached = textures[bitmap.Id()];
+        SDL_Texture* source = texture;
+        SDL_Rect region{stretch.sourceX, stretch.sourceY, stretch.sourceWidth, stretch.sourceHeight};
+        if (!stretch.Identity()) {
+            source = StretchedFor(cached, bitmap, stretch);
+            if (source == nullptr) {
+                return false;
+            }
+            region = {0, 0, stretch.width, stretch.height};
+        }
+        FlushTriangles(texture, opaqueTexture);
+        // Full alpha over opaque texels leaves exactly the texel: a copy draws the same pixels.
+        SDL_SetTextureBlendMode(source, opaqueTexture && color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(source, color.r, color.g, color.b);
+        SDL_SetTextureAlphaMod(source, color.a);
+        SDL_RenderCopyF(renderer, source, &region, &destination);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        return true;
     }
 
     void Draw(const DrawList& drawList, const View& view)
     {
+        const bool software = IsSoftware();
+        int width = 0;
+        int height = 0;
+        SDL_GetRendererOutputSize(renderer, &width, &height);
+        surfaceArea = width * height;
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         for (const DrawBatch& batch : drawList.Batches()) {
             if (batch.indices.empty()) {
@@ -118,6 +412,7 @@ struct Renderer::State {
             if (batch.texture && texture == nullptr) {
                 continue;  // the bitmap could not become a texture; draw nothing rather than a solid block
             }
+            const bool opaqueTexture = texture != nullptr && textures[batch.texture->Id()].opaque;
             vertices.resize(batch.vertices.size());
             for (size_t i = 0; i < batch.vertices.size(); ++i) {
                 const Vertex& source = batch.vertices[i];
@@ -127,8 +422,29 @@ struct Renderer::State {
                                      ToByte(source.color.a)};
                 vertices[i].tex_coord = {source.uv.x, source.uv.y};
             }
-            SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
-                               batch.indices.data(), static_cast<int>(batch.indices.size()));
+            if (!software) {
+                SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                                   batch.indices.data(), static_cast<int>(batch.indices.size()));
+                continue;
+            }
+            // Quads as the Add* calls lay them out: q, q+1, q+2, q, q+2, q+3.
+            const std::vector<int>& indices = batch.indices;
+            const auto vertexCount = static_cast<int>(vertices.size());
+            std::size_t i = 0;
+            while (i + 3 <= indices.size()) {
+                const int q = indices[i];
+                const bool quad = i + 6 <= indices.size() && q >= 0 && q + 3 < vertexCount && indices[i + 1] == q + 1 &&
+                                  indices[i + 2] == q + 2 && indices[i + 3] == q && indices[i + 4] == q + 2 &&
+                                  indices[i + 5] == q + 3;
+                if (quad && DrawUprightQuad(batch, texture, opaqueTexture, q)) {
+                    i += 6;
+                    continue;
+                }
+                pendingIndices.insert(pendingIndices.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+                                      indices.begin() + static_cast<std::ptrdiff_t>(i + (quad ? 6 : 3)));
+                i += quad ? 6 : 3;
+            }
+            FlushTriangles(texture, opaqueTexture);
         }
         SDL_RenderSetClipRect(renderer, nullptr);
     }
@@ -154,7 +470,7 @@ Renderer::OpenResult Renderer::CreateOffscreen(int width, int height)
                              std::to_string(height)};
     }
     auto state = std::make_unique<State>();
-    state->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    state->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTextureFormat);
     if (state->surface == nullptr) {
         return {nullptr, SDL_GetError()};
     }
@@ -250,7 +566,7 @@ Image::BitmapPtr Renderer::RenderToBitmap(const DrawList& drawList, int width, i
     width = std::max(1, width);
     height = std::max(1, height);
     SDL_Texture* target =
-        SDL_CreateTexture(m_state->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+        SDL_CreateTexture(m_state->renderer, kTextureFormat, SDL_TEXTUREACCESS_TARGET, width, height);
     if (target == nullptr) {
         return std::make_shared<Image::Bitmap>(width, height);
     }

@@ -9,9 +9,12 @@
 #include <string_view>
 
 // Executes draw lists with SDL2, into a window or into an offscreen software target. Both go through
-// the same drawing code (SDL_RenderGeometry for every batch), so a headless picture is what a window
-// shows. The renderer keeps one texture per bitmap id and uploads again when the bitmap's version
-// changed; textures of bitmaps nobody holds any more are freed at the next EndFrame().
+// the same drawing code, so a headless picture is what a window shows: SDL_RenderGeometry for every
+// batch, except that a software renderer copies upright single-colour quads as rectangles (the same
+// pixels, drawn faster). The renderer keeps one texture per bitmap id and uploads again when the
+// bitmap's version changed; textures of bitmaps nobody holds any more are freed at the next
+// EndFrame(). A software renderer also keeps stretched copies of a bitmap at the sizes it is drawn
+// at; a copy not drawn between two EndFrame() calls is freed.
 
 namespace Platform::Render {
 
@@ -63,6 +66,7 @@ public:
                                                   const Color& clear = Color::Transparent(),
                                                   const View& view = {});
 
+    // Bitmaps that have textures here (stretched copies count with their bitmap).
     [[nodiscard]] std::size_t CachedTextureCount() const;
 
 private:

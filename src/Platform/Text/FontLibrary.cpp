@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include <hb.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <bitset>
@@ -145,17 +146,15 @@ private:
     [[nodiscard]] bool Italic() const { return (static_cast<int>(m_style) & static_cast<int>(FontStyle::Italic)) != 0; }
     [[nodiscard]] float BoldStrength() const { return static_cast<float>(m_size) / 24.0f; }
 
+    // The code point at `offset` (U+FFFD for a malformed sequence), moving `offset` past it.
     static std::uint32_t NextCodePoint(std::string_view text, std::size_t& offset, std::size_t end)
     {
-        const auto lead = static_cast<unsigned char>(text[offset]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        std::uint32_t codePoint = length == 1 ? lead : lead & (0x3Fu >> length);
-        std::size_t i = 1;
-        for (; i < static_cast<std::size_t>(length) && offset + i < end; ++i) {
-            codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[offset + i]) & 0x3Fu);
-        }
-        offset += i;
-        return codePoint;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+        auto position = static_cast<std::int32_t>(offset);
+        UChar32 codePoint = 0;
+        U8_NEXT(bytes, position, static_cast<std::int32_t>(end), codePoint);
+        offset = static_cast<std::size_t>(position);
+        return codePoint < 0 ? 0xFFFDu : static_cast<std::uint32_t>(codePoint);
     }
 
     [[nodiscard]] bool Has(std::size_t slot, std::uint32_t codePoint) const
@@ -314,6 +313,8 @@ FontLibrary::~FontLibrary()
         FT_Done_FreeType(m_impl->library);
     }
 }
+
+bool FontLibrary::IsMissingGlyph(std::uint32_t glyph) { return (glyph & kGlyphMask) == 0; }
 
 std::shared_ptr<IFontFace> FontLibrary::Face(std::string_view name, int size, FontStyle style)
 {

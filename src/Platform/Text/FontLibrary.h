@@ -2,6 +2,7 @@
 
 #include "Platform/Text/TextLayout.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
     FontLibrary& operator=(const FontLibrary&) = delete;
 
     [[nodiscard]] std::shared_ptr<IFontFace> Face(std::string_view name, int size, FontStyle style) override;
+    // True for a glyph that Face(...)->Shape gives for a character none of the face's fonts has (the
+    // font's empty box).
+    [[nodiscard]] static bool IsMissingGlyph(std::uint32_t glyph);
     [[nodiscard]] std::string DefaultFontName() const override { return "NotoSans-Medium"; }
 
 private:

@@ -1,6 +1,11 @@
 #include "Platform/Render/Renderer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace Platform::Render {
 namespace {
@@ -114,6 +119,134 @@ TEST_F(RendererTest, RendersALayerIntoABitmapWithStraightAlphaAndLeavesTheTarget
     EXPECT_NEAR(pixel.r, 255, 3);
     EXPECT_NEAR(pixel.g, 128, 3);
     EXPECT_EQ(At(3, 2), (Pixel{0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, TrianglesWithIndicesPastTheirVerticesAreRefusedWithoutReadingThere)
+{
+    const std::vector<Vertex> vertices = {{{0, 0}, Color::White(), {}}, {{10, 0}, Color::White(), {}},
+                                          {{10, 10}, Color::White(), {}}};
+    DrawList list;
+    list.AddTriangles(nullptr, vertices, {0, 1, 7, 0, 1, -3});
+    list.AddRect(QuadOf({20, 0, 10, 10}), Color{0, 0, 1, 1});
+    renderer->Draw(list);
+    EXPECT_EQ(At(8, 2), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(At(25, 5), (Pixel{0, 0, 255, 255}));
+}
+
+// The quad drawn by SDL's software renderer from its two triangles, with nothing of ours between.
+Image::BitmapPtr DrawnBySdl(const Image::ConstBitmapPtr& texture, const Quad& corners, const UvRect& uv,
+                            const Color& tint, const std::optional<ClipRect>& clip, const Color& clear, int width,
+                            int height)
+{
+    auto result = Image::MakeBitmap(width, height);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture->Width(),
+                                       texture->Height());
+        SDL_UpdateTexture(sdlTexture, nullptr, texture->Pixels().data(), texture->Width() * 4);
+        SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(sdlTexture, SDL_ScaleModeLinear);
+    }
+    const auto byte = [](float channel) { return static_cast<Uint8>(std::lround(channel * 255.0f)); };
+    const SDL_Color color{byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a)};
+    const SDL_Vertex vertices[4] = {{{corners[0].x, corners[0].y}, color, {uv.u0, uv.v0}},
+                                    {{corners[1].x, corners[1].y}, color, {uv.u1, uv.v0}},
+                                    {{corners[2].x, corners[2].y}, color, {uv.u1, uv.v1}},
+                                    {{corners[3].x, corners[3].y}, color, {uv.u0, uv.v1}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_SetRenderDrawColor(renderer, byte(clear.r), byte(clear.g), byte(clear.b), byte(clear.a));
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    if (clip) {
+        const SDL_Rect rect{clip->x, clip->y, clip->width, clip->height};
+        SDL_RenderSetClipRect(renderer, &rect);
+    }
+    SDL_RenderGeometry(renderer, sdlTexture, vertices, 4, indices, 6);
+    SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, result->MutablePixels().data(), width * 4);
+    if (sdlTexture != nullptr) {
+        SDL_DestroyTexture(sdlTexture);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    return result;
+}
+
+TEST(RendererUprightQuadTest, DrawsWhatSdlDrawsFromTheTriangles)
+{
+    // An 8 x 6 picture: hue across, brightness down, a transparent column and a half-transparent row.
+    auto picture = Image::MakeBitmap(8, 6);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const auto alpha = static_cast<std::uint8_t>(x == 6 ? 0 : y == 4 ? 128 : 255);
+            picture->Set(x, y, {static_cast<std::uint8_t>(x * 32), static_cast<std::uint8_t>(200 - y * 30),
+                                static_cast<std::uint8_t>(255 - x * 30), alpha});
+        }
+    }
+    auto opaque = Image::MakeBitmap(8, 6);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            opaque->Set(x, y, {static_cast<std::uint8_t>(x * 32), static_cast<std::uint8_t>(y * 40), 90, 255});
+        }
+    }
+    const Rect box{5, 4, 40, 30};
+    const Quad mirrored{Point{45, 4}, Point{5, 4}, Point{5, 34}, Point{45, 34}};
+    const Quad upsideDown{Point{5, 34}, Point{45, 34}, Point{45, 4}, Point{5, 4}};
+    struct Case {
+        const char* name;
+        Image::ConstBitmapPtr texture;
+        Quad corners;
+        UvRect uv;
+        Color tint;
+        std::optional<ClipRect> clip;
+        // SDL draws a quad mirrored by its corners from triangles with the nearest texel, which puts
+        // edges a texel off; the copy is compared with SDL's copy of the same picture, flipped instead.
+        std::optional<std::pair<Quad, UvRect>> drawnBySdlAs = std::nullopt;
+    };
+    const Case cases[] = {
+        {"opaque, stretched", opaque, QuadOf(box), {}, Color::White(), std::nullopt},
+        {"opaque, one to one, tinted", opaque, QuadOf({7, 9, 8, 6}), {}, Color{0.5f, 1, 0.25f, 1}, std::nullopt},
+        {"opaque, faded", opaque, QuadOf(box), {}, Color{1, 1, 1, 0.4f}, std::nullopt},
+        {"transparent texels, stretched", picture, QuadOf(box), {}, Color::White(), std::nullopt},
+        {"transparent texels, tinted and faded", picture, QuadOf(box), {}, Color{1, 0.5f, 0.5f, 0.7f}, std::nullopt},
+        {"flipped by texture coordinates", picture, QuadOf(box), UvRect{}.Flipped(FlipX::Yes, FlipY::Yes),
+         Color::White(), std::nullopt},
+        {"mirrored by corners", picture, mirrored, {}, Color::White(), std::nullopt,
+         std::pair{QuadOf(box), UvRect{}.Flipped(FlipX::Yes, FlipY::No)}},
+        {"upside down by corners and flipped back", opaque, upsideDown, UvRect{}.Flipped(FlipX::No, FlipY::Yes),
+         Color::White(), std::nullopt, std::pair{QuadOf(box), UvRect{}}},
+        {"a region of the picture", picture, QuadOf(box), UvRect{0.25f, 0.5f, 0.75f, 1.0f}, Color::White(),
+         std::nullopt},
+        {"between pixels", opaque, QuadOf({5.5f, 4.25f, 33.5f, 20.75f}), {}, Color::White(), std::nullopt},
+        {"past the target's edges", picture, QuadOf({-10, -6, 70, 50}), {}, Color::White(), std::nullopt},
+        {"clipped", opaque, QuadOf({5, 4, 8, 6}), {}, Color::White(), ClipRect{7, 5, 4, 3}},
+        {"solid", nullptr, QuadOf(box), {}, Color{0.2f, 0.9f, 0.4f, 1}, std::nullopt},
+        {"solid, faded", nullptr, QuadOf(box), {}, Color{0.2f, 0.9f, 0.4f, 0.3f}, std::nullopt},
+    };
+    const Color clear{0.1f, 0.2f, 0.6f, 1};
+    auto opened = Renderer::CreateOffscreen(50, 40);
+    ASSERT_NE(opened.renderer, nullptr) << opened.error;
+    Renderer& renderer = *opened.renderer;
+    for (const Case& c : cases) {
+        DrawList list;
+        list.AddImage(c.texture, c.corners, c.uv, c.tint, c.clip);
+        renderer.BeginFrame(clear);
+        renderer.Draw(list);
+        const auto copied = renderer.ReadPixels();
+        renderer.EndFrame();
+        const auto [sdlCorners, sdlUv] = c.drawnBySdlAs.value_or(std::pair{c.corners, c.uv});
+        const auto bySdl = DrawnBySdl(c.texture, sdlCorners, sdlUv, c.tint, c.clip, clear, 50, 40);
+        int worst = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 50; ++x) {
+                const Pixel a = copied->At(x, y);
+                const Pixel b = bySdl->At(x, y);
+                worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        }
+        EXPECT_LE(worst, 2) << c.name;
+    }
 }
 
 TEST(DrawListTest, JoinsQuadsOfTheSameTextureAndClipIntoOneBatch)

@@ -107,6 +107,25 @@ TEST_F(FontLibraryTest, CharactersMissingFromTheFaceComeFromTheFallbacks)
     EXPECT_EQ(mixed.glyphs.size(), 5u + 2u + 4u);  // every character has ink
 }
 
+TEST_F(FontLibraryTest, EveryCharacterOfMixedScriptTextComesFromAFaceThatHasIt)
+{
+    // Han across the whole unified block (返 and 語 lie above U+8000), kana, Latin, Cyrillic and
+    // Thai, from every kind of primary face: none may fall back to a face that lacks it and draw an
+    // empty box.
+    const std::string text = "Wrapped text 折り返しのテキストです。雨は止んだ、日本語。ภาษาไทย 龍 Привет";
+    for (const char* font : {"NotoSans-Medium", "NotoSansThai-Medium", "NotoSansCJKjp-Medium", "NotoSansCJKtc-Medium",
+                             "NanumSquareNeo-Variable"}) {
+        const auto face = fonts->Face(font, 20, FontStyle::Normal);
+        ASSERT_NE(face, nullptr) << font;
+        for (const ScriptRun& run : ScriptRuns(text, 0, text.size())) {
+            for (const ShapedGlyph& glyph : face->Shape(text, run.begin, run.end)) {
+                EXPECT_FALSE(FontLibrary::IsMissingGlyph(glyph.glyph))
+                    << font << ": no glyph for the character at byte " << glyph.cluster << " of " << text;
+            }
+        }
+    }
+}
+
 TEST_F(FontLibraryTest, EveryGraphemeOfTypedOutTextHasItsOwnInk)
 {
     const std::string text = "office flight";  // letters that fonts like to join
