@@ -273,10 +273,21 @@ std::string Argument(std::string_view argument, const JsonMap* parameters, bool 
     return "\"" + std::string(argument) + "\"";
 }
 
+// Quoted arguments of a function call are templates again, so authored data can nest calls; past
+// this depth a call is refused like any other argument error instead of exhausting the stack.
+constexpr int MaxFunctionCallDepth = 64;
+
 std::string FunctionCall(std::string_view text, const JsonMap* parameters, bool needTranslate)
 {
     if (text.find('(') == std::string_view::npos || text.find(')') == std::string_view::npos)
         return std::string(text);
+    static thread_local int depth = 0;
+    if (depth >= MaxFunctionCallDepth)
+        throw std::invalid_argument("Template function calls are nested too deeply.");
+    struct DepthScope {
+        DepthScope() { ++depth; }
+        ~DepthScope() { --depth; }
+    } scope;
     static const Platform::Regex call(R"(^([a-zA-Z]+)\((.*)\))");
     const Platform::RegexMatch match = call.Match(text.substr(1));
     if (!match)

@@ -85,6 +85,20 @@ TEST_F(TypeStringCalls, ArgumentErrorsAreRaisedFunctionErrorsKeepTheText)
     });
     EXPECT_EQ(Render::Models::TypeStringFunc::Invoke("noSuchName", {}), "");
     EXPECT_THROW((void)Render::Models::TypeStringFunc::Invoke("gameLogText", {"1"}), std::out_of_range);
+
+    // Calls nested in quoted arguments: a few levels work, authored data nested without end is an
+    // argument error raised to the caller, never a stack overflow.
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "/languageGetCode(\"";
+        text += "/languageGetCode(1)";
+        for (int i = 0; i < levels; ++i)
+            text += "\")";
+        return text;
+    };
+    EXPECT_NO_THROW((void)TypeString::Stringlize(nested(3), &parameters));
+    EXPECT_THROW((void)TypeString::Stringlize(nested(20000), &parameters), std::invalid_argument);
 }
 
 TEST_F(TypeStringCalls, Languages)
