@@ -55,6 +55,22 @@ std::string HandleError(mpg123_handle* handle, int code) {
     return handle ? mpg123_strerror(handle) : mpg123_plain_strerror(code);
 }
 
+// A new handle asking for float output, stored in `handle` as soon as it exists (so its owner
+// deletes it whatever follows). False with the library's message on failure.
+bool NewFloatHandle(mpg123_handle*& handle, std::string& error) {
+    int code = 0;
+    handle = mpg123_new(nullptr, &code);
+    if (!handle) {
+        error = HandleError(nullptr, code);
+        return false;
+    }
+    if (!AskForFloat(handle)) {
+        error = HandleError(handle, 0);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Mp3Decoder::~Mp3Decoder() {
@@ -94,16 +110,8 @@ bool Mp3Decoder::Start(std::string& error) {
 std::unique_ptr<Mp3Decoder> Mp3Decoder::OpenFile(const std::filesystem::path& path, std::string& error) {
     InitialiseLibrary();
     std::unique_ptr<Mp3Decoder> decoder(new Mp3Decoder());
-    int code = 0;
-    decoder->m_handle = mpg123_new(nullptr, &code);
-    if (!decoder->m_handle) {
-        error = HandleError(nullptr, code);
+    if (!NewFloatHandle(decoder->m_handle, error))
         return nullptr;
-    }
-    if (!AskForFloat(decoder->m_handle)) {
-        error = HandleError(decoder->m_handle, 0);
-        return nullptr;
-    }
     if (mpg123_open(decoder->m_handle, path.c_str()) != MPG123_OK) {
         error = HandleError(decoder->m_handle, 0) + ": " + path.string();
         return nullptr;
@@ -122,16 +130,8 @@ std::unique_ptr<Mp3Decoder> Mp3Decoder::OpenBytes(std::shared_ptr<const std::vec
     }
     std::unique_ptr<Mp3Decoder> decoder(new Mp3Decoder());
     decoder->m_bytes = std::move(bytes);
-    int code = 0;
-    decoder->m_handle = mpg123_new(nullptr, &code);
-    if (!decoder->m_handle) {
-        error = HandleError(nullptr, code);
+    if (!NewFloatHandle(decoder->m_handle, error))
         return nullptr;
-    }
-    if (!AskForFloat(decoder->m_handle)) {
-        error = HandleError(decoder->m_handle, 0);
-        return nullptr;
-    }
     if (mpg123_replace_reader_handle(decoder->m_handle, &Mp3MemoryReader::Read, &Mp3MemoryReader::Seek, nullptr) !=
             MPG123_OK ||
         mpg123_open_handle(decoder->m_handle, decoder.get()) != MPG123_OK) {
