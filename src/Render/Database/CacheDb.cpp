@@ -33,9 +33,4 @@ StoreResult CacheDb::Delete(const std::string& name)
 
 void CacheDb::Destroy() { m_cache.clear(); }
 
-std::future<DatabasePtr> CacheDb::SelectAsync(const std::string& name) { return Completed(Select(name)); }
-std::future<StoreResult> CacheDb::InsertAsync(const std::string& name, DatabasePtr database) { return Completed(Insert(name, std::move(database))); }
-std::future<StoreResult> CacheDb::UpdateAsync(const std::string& name, DatabasePtr database) { return Completed(Update(name, std::move(database))); }
-std::future<StoreResult> CacheDb::DeleteAsync(const std::string& name) { return Completed(Delete(name)); }
-
 } // namespace Render::Database

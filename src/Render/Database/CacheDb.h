@@ -1,12 +1,12 @@
 #pragma once
 // The memory cache of databases by name; it never touches a file.
-#include "Render/Database/IDatabase.h"
+#include "Render/Database/SyncDatabase.h"
 
 #include <unordered_map>
 
 namespace Render::Database {
 
-class CacheDb final : public IDatabase, public IDatabaseAsync {
+class CacheDb final : public SyncDatabase {
 public:
     [[nodiscard]] DatabasePtr Select(const std::string& name) override;
     // Stores the database only when the name is not cached yet.
@@ -15,11 +15,6 @@ public:
     StoreResult Update(const std::string& name, DatabasePtr database) override;
     StoreResult Delete(const std::string& name) override;
     void Destroy() override;
-
-    [[nodiscard]] std::future<DatabasePtr> SelectAsync(const std::string& name) override;
-    [[nodiscard]] std::future<StoreResult> InsertAsync(const std::string& name, DatabasePtr database) override;
-    [[nodiscard]] std::future<StoreResult> UpdateAsync(const std::string& name, DatabasePtr database) override;
-    [[nodiscard]] std::future<StoreResult> DeleteAsync(const std::string& name) override;
 
 private:
     std::unordered_map<std::string, DatabasePtr> m_cache;

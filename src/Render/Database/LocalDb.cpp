@@ -288,9 +288,4 @@ StoreResult LocalDb::Delete(const std::string& name)
 
 void LocalDb::Destroy() { _cacheDb->Destroy(); }
 
-std::future<DatabasePtr> LocalDb::SelectAsync(const std::string& name) { return Completed(Select(name)); }
-std::future<StoreResult> LocalDb::InsertAsync(const std::string& name, DatabasePtr database) { return Completed(Insert(name, std::move(database))); }
-std::future<StoreResult> LocalDb::UpdateAsync(const std::string& name, DatabasePtr database) { return Completed(Update(name, std::move(database))); }
-std::future<StoreResult> LocalDb::DeleteAsync(const std::string& name) { return Completed(Delete(name)); }
-
 } // namespace Render::Database

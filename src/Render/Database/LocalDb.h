@@ -13,6 +13,7 @@
 // all, or whose copy fails, is never replaced: writes to it fail until a later read succeeds.
 #include "Render/Database/CacheDb.h"
 #include "Render/Database/FileStore.h"
+#include "Render/Database/SyncDatabase.h"
 
 #include <filesystem>
 #include <set>
@@ -20,7 +21,7 @@
 
 namespace Render::Database {
 
-class LocalDb final : public IDatabase, public IDatabaseAsync {
+class LocalDb final : public SyncDatabase {
 public:
     // The content assumed for a missing or blank file.
     static constexpr std::string_view _defaultJsonStr = "{}";
@@ -53,11 +54,6 @@ public:
     StoreResult Update(const std::string& name, DatabasePtr database) override;
     StoreResult Delete(const std::string& name) override;
     void Destroy() override;
-
-    [[nodiscard]] std::future<DatabasePtr> SelectAsync(const std::string& name) override;
-    [[nodiscard]] std::future<StoreResult> InsertAsync(const std::string& name, DatabasePtr database) override;
-    [[nodiscard]] std::future<StoreResult> UpdateAsync(const std::string& name, DatabasePtr database) override;
-    [[nodiscard]] std::future<StoreResult> DeleteAsync(const std::string& name) override;
 
     // The persistent data folder (the shell sets it from the platform's storage or --data);
     // $XDG_DATA_HOME/storyplayer, else $HOME/.local/share/storyplayer, when never set.
