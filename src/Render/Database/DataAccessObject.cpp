@@ -158,6 +158,23 @@ Json* DataAccessObject::UpdateOrCreateOne(const Json&, Json)
 
 void DataAccessObject::UpdateFound(Json& found, Json fields) { AssignFields(found, std::move(fields)); }
 
+void DataAccessObject::StampUpdated(Json& fields)
+{
+    if (!fields.is_object())
+        fields = Json::object();
+    fields["updated_at"] = TimeStamp::Now();
+}
+
+Json* DataAccessObject::UpdateFirstMatch(const Json& conditions, Json& row)
+{
+    if (!row.is_object())
+        row = Json::object();
+    Json* found = FindOne(conditions);
+    if (found)
+        UpdateFound(*found, std::move(row));
+    return found;
+}
+
 void DataAccessObject::AssignFields(Json& found, Json fields)
 {
     if (fields.is_object())

@@ -60,6 +60,12 @@ protected:
     Json& StoredTable();
     // Appends the row to the stored table and returns the stored copy.
     Json* Append(Json row);
+    // Makes the fields an object (an empty one when they are not) stamped "updated_at" = now.
+    static void StampUpdated(Json& fields);
+    // Makes the row an object (an empty one when it is not). When a row matches the conditions,
+    // applies the table's update rule to it with the row's fields and returns it; else null, and the
+    // row is left for the caller to create.
+    Json* UpdateFirstMatch(const Json& conditions, Json& row);
 
 private:
     Json* FindTable(Json& database);

@@ -12,20 +12,14 @@ Cg::Cg()
 
 void Cg::UpdateFound(Json& found, Json fields)
 {
-    if (!fields.is_object())
-        fields = Json::object();
-    fields["updated_at"] = TimeStamp::Now();
+    StampUpdated(fields);
     DataAccessObject::UpdateFound(found, std::move(fields));
 }
 
 Json* Cg::UpdateOrCreateOne(const Json& conditions, Json row)
 {
-    if (!row.is_object())
-        row = Json::object();
-    if (Json* found = FindOne(conditions)) {
-        UpdateFound(*found, std::move(row));
+    if (Json* found = UpdateFirstMatch(conditions, row))
         return found;
-    }
     row["created_at"] = TimeStamp::Now();
     return Append(std::move(row));
 }

@@ -48,9 +48,7 @@ double Env::VolumeOf(const Structs::Game::Text& volume)
 
 void Env::UpdateFound(Json& found, Json fields)
 {
-    if (!fields.is_object())
-        fields = Json::object();
-    fields["updated_at"] = TimeStamp::Now();
+    StampUpdated(fields);
     for (size_t index = 0; index < LateFieldCount; ++index) {
         const auto& [name, value] = LateField(index);
         if (!found.contains(name) && !fields.contains(name))
@@ -61,12 +59,8 @@ void Env::UpdateFound(Json& found, Json fields)
 
 Json* Env::UpdateOrCreateOne(const Json& conditions, Json row)
 {
-    if (!row.is_object())
-        row = Json::object();
-    if (Json* found = FindOne(conditions)) {
-        UpdateFound(*found, std::move(row));
+    if (Json* found = UpdateFirstMatch(conditions, row))
         return found;
-    }
     const std::string now = TimeStamp::Now();
     const InitialVolumes& volumes = Volumes();
     // The settings fields in table order; "id", "language" and "selectLanguage" come from the writer.

@@ -22,20 +22,14 @@ Json* Save::FindById(int id)
 
 void Save::UpdateFound(Json& found, Json fields)
 {
-    if (!fields.is_object())
-        fields = Json::object();
-    fields["updated_at"] = TimeStamp::Now();
+    StampUpdated(fields);
     DataAccessObject::UpdateFound(found, std::move(fields));
 }
 
 Json* Save::UpdateOrCreateOne(const Json& conditions, Json row)
 {
-    if (!row.is_object())
-        row = Json::object();
-    if (Json* found = FindOne(conditions)) {
-        UpdateFound(*found, std::move(row));
+    if (Json* found = UpdateFirstMatch(conditions, row))
         return found;
-    }
     const std::string now = TimeStamp::Now();
     row["created_at"] = now;
     row["updated_at"] = now;
