@@ -10,11 +10,6 @@ void ZoBackgroundViewObject::OnPrepare()
     _uImg = &AddUniComponent<Platform::Widgets::Image>();
 }
 
-void ZoBackgroundViewObject::OnSetVisible(bool visible)
-{
-    if (_uImg) _uImg->SetEnabled(visible);
-}
-
 void ZoBackgroundViewObject::ResetView()
 {
     ViewObject::ResetView();

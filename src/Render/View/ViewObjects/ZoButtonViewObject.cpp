@@ -14,7 +14,7 @@ void ZoButtonViewObject::OnPrepare()
 
 void ZoButtonViewObject::OnSetVisible(bool visible)
 {
-    if (_uImg) _uImg->SetEnabled(visible);
+    GroupImageViewObject::OnSetVisible(visible);
     if (_uBtn) _uBtn->SetEnabled(visible);
 }
 

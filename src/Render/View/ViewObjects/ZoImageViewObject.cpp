@@ -8,15 +8,15 @@ void ZoImageViewObject::OnPrepare()
 {
     _renderer = &AddUniComponent<Platform::Widgets::CanvasRenderer>();
     _group = &AddUniComponent<Platform::Widgets::CanvasGroup>();
-    _img = &AddUniComponent<Platform::Widgets::Image>();
+    _uImg = &AddUniComponent<Platform::Widgets::Image>();
     GetNode().Transform().SetLocalScale({1, 1});
 }
 
 void ZoImageViewObject::SetImage(Platform::Widgets::SpritePtr sprite)
 {
-    if (!_img) return;
-    _img->SetSprite(sprite);
-    _img->SetOverrideSprite(std::move(sprite));
+    if (!_uImg) return;
+    _uImg->SetSprite(sprite);
+    _uImg->SetOverrideSprite(std::move(sprite));
 }
 
 void ZoImageViewObject::EnableClick(bool enable)
@@ -24,17 +24,12 @@ void ZoImageViewObject::EnableClick(bool enable)
     if (_group) _group->SetBlocksRaycasts(enable);
 }
 
-void ZoImageViewObject::OnSetVisible(bool visible)
-{
-    if (_img) _img->SetEnabled(visible);
-}
-
 void ZoImageViewObject::ResetView()
 {
     ViewObject::ResetView();
     SetImage(nullptr);
     ResetGroup(_group);
-    if (_img) _img->SetColor(Platform::Color::White());
+    if (_uImg) _uImg->SetColor(Platform::Color::White());
     GetNode().Transform().SetLocalScale({1, 1});
 }
 

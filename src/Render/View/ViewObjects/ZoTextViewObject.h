@@ -2,24 +2,22 @@
 // A block of text: on its own node a canvas group, a nearly transparent background image (it
 // catches the pointer) and a mask; on the child "Text" the text, its outline and a vertical scroll
 // view whose content is the text itself. Scrolling (with the mask) is off until EnableScroll.
-#include "Platform/Widgets/CanvasGroup.h"
 #include "Platform/Widgets/Graphic.h"
 #include "Platform/Widgets/Mask.h"
 #include "Platform/Widgets/ScrollRect.h"
 #include "Platform/Widgets/Text.h"
-#include "Render/View/ViewObjects/ViewObject.h"
+#include "Render/View/ViewObjects/GroupViewObject.h"
 
 #include <string_view>
 
 namespace Render::View::ViewObjects {
 
-class ZoTextViewObject : public ViewObject {
+class ZoTextViewObject : public GroupViewObject {
 public:
     static constexpr std::string_view TypeName = "ZoTextViewObject";
     // Black at opacity 1/255: invisible, but it takes the pointer.
     static constexpr Platform::Color BackgroundColor{0.0f, 0.0f, 0.0f, 1.0f / 255.0f};
 
-    [[nodiscard]] Platform::Widgets::CanvasGroup* GetCanvasGroup() const { return _group; }
     [[nodiscard]] Platform::Scene::RectTransform* GetRectTrans() const { return _transform; }
     [[nodiscard]] Platform::Widgets::Image* GetUIBackground() const { return _uImg_bg; }
     [[nodiscard]] Platform::Widgets::Text* GetUIContent() const { return _uTxt_content; }
@@ -43,7 +41,6 @@ protected:
     void OnSetVisible(bool visible) override;
 
 private:
-    Platform::Widgets::CanvasGroup* _group = nullptr;
     Platform::Scene::RectTransform* _transform = nullptr;
     Platform::Widgets::Image* _uImg_bg = nullptr;
     Platform::Widgets::Text* _uTxt_content = nullptr;
