@@ -60,4 +60,16 @@ private:
     std::map<std::string, double> m_seconds;
 };
 
+// One frame at 60 fps.
+inline constexpr double FrameBudgetMs = 1000.0 / 60.0;
+
+// "label: 1.234 ms = 7.40% of the 16.7 ms frame budget (target: at most 10%) OK" (or OVER), with no
+// line end, so the caller can add to the line. `targetShare` is the allowed share of the budget.
+inline void PrintFrameShare(const std::string& label, double ms, double targetShare)
+{
+    const double ratio = ms / FrameBudgetMs;
+    std::printf("%s: %.3f ms = %.2f%% of the %.1f ms frame budget (target: at most %g%%) %s", label.c_str(), ms,
+                ratio * 100.0, FrameBudgetMs, targetShare * 100.0, ratio <= targetShare ? "OK" : "OVER");
+}
+
 } // namespace Bench

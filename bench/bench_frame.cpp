@@ -17,6 +17,8 @@
 #include "Platform/Widgets/NodeTweens.h"
 #include "Platform/Widgets/Text.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,7 +30,7 @@ namespace {
 using namespace Platform::Scene;
 using namespace Platform::Widgets;
 
-constexpr double FrameBudgetMs = 1000.0 / 60.0;
+using Bench::FrameBudgetMs;
 constexpr double FrameSeconds = 1.0 / 60.0;
 
 Platform::Image::BitmapPtr Picture(int size, std::uint8_t shade)

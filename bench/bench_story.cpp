@@ -9,6 +9,8 @@
 
 #include "Platform/Core/Engine.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,7 +22,7 @@
 namespace {
 
 constexpr int SceneCount = 10000;
-constexpr double FrameBudgetMs = 1000.0 / 60.0;
+using Bench::FrameBudgetMs;
 
 class Plain : public Render::Components::GameObjects::ZoGameObject {
 public:
@@ -130,10 +132,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_changeMs > 0.0) {
-        const double ratio = g_changeMs / FrameBudgetMs;
-        std::printf("scene change per frame (reached %s): %.3f ms = %.2f%% of the %.1f ms frame budget "
-                    "(target: at most 10%%) %s; idle frame %.3f ms, so a change costs %.1f times an idle frame\n",
-                    g_reached.c_str(), g_changeMs, ratio * 100.0, FrameBudgetMs, ratio <= 0.10 ? "OK" : "OVER", g_idleMs,
+        Bench::PrintFrameShare("scene change per frame (reached " + g_reached + ")", g_changeMs, 0.10);
+        std::printf("; idle frame %.3f ms, so a change costs %.1f times an idle frame\n", g_idleMs,
                     g_idleMs > 0 ? g_changeMs / g_idleMs : 0.0);
     }
     return 0;

@@ -3,6 +3,8 @@
 // tweens, vector moves, shortest-way rotations, shakes and looping sequences with callbacks.
 #include "Platform/Tween/TweenManager.h"
 
+#include "BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,7 +15,7 @@
 namespace {
 
 constexpr int TweenCount = 10000;
-constexpr double FrameBudgetMs = 1000.0 / 60.0;
+using Bench::FrameBudgetMs;
 constexpr double FrameSeconds = 1.0 / 60.0;
 
 struct Vec2 {
@@ -97,9 +99,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_lastFrameMs > 0.0) {
-        double ratio = g_lastFrameMs / FrameBudgetMs;
-        std::printf("%d tweens per frame: %.3f ms = %.2f%% of the %.1f ms frame budget (target: at most 5%%) %s\n",
-                    TweenCount, g_lastFrameMs, ratio * 100.0, FrameBudgetMs, ratio <= 0.05 ? "OK" : "OVER");
+        Bench::PrintFrameShare(std::to_string(TweenCount) + " tweens per frame", g_lastFrameMs, 0.05);
+        std::printf("\n");
     }
     return 0;
 }
