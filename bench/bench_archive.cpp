@@ -3,6 +3,7 @@
 #include "Platform/Archive/Archive.h"
 #include "Platform/Archive/ArchivePacker.h"
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,8 @@
 #include <unistd.h>
 
 namespace {
+
+using Bench::FixturePath;
 
 constexpr int PictureCount = 1000;
 std::filesystem::path g_archivePath;
@@ -59,12 +62,6 @@ void LibzipAlone(benchmark::State& state) {
         }
         zip_discard(archive);
     }
-}
-
-
-// The media fixtures of the tests, found from this file's place in the source tree.
-std::filesystem::path FixturePath(const char* name) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "media" / name;
 }
 
 } // namespace

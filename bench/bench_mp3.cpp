@@ -3,6 +3,7 @@
 // Prints the ratio (target: at most 1.1).
 #include "Platform/Audio/Mp3Decoder.h"
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -20,9 +21,7 @@
 
 namespace {
 
-std::filesystem::path FixturePath(const char* name) {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "media" / name;
-}
+using Bench::FixturePath;
 
 std::filesystem::path g_file;
 
