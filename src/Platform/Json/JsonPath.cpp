@@ -263,34 +263,23 @@ private:
 
     // ---- filter expressions
 
-    ExpressionPointer ParseOr()
-    {
-        auto left = ParseAnd();
-        while (true) {
-            SkipBlanks();
-            if (Peek() != '|' || Peek(1) != '|')
-                return left;
-            m_at += 2;
-            auto node = std::make_unique<Expression>();
-            node->kind = Expression::Kind::Or;
-            node->left = std::move(left);
-            node->right = ParseAnd();
-            left = std::move(node);
-        }
-    }
+    ExpressionPointer ParseOr() { return ParseChain('|', Expression::Kind::Or, &Parser::ParseAnd); }
 
-    ExpressionPointer ParseAnd()
+    ExpressionPointer ParseAnd() { return ParseChain('&', Expression::Kind::And, &Parser::ParseUnary); }
+
+    // Operands of the next level joined from the left by a doubled operator character ("||", "&&").
+    ExpressionPointer ParseChain(char op, Expression::Kind kind, ExpressionPointer (Parser::*operand)())
     {
-        auto left = ParseUnary();
+        auto left = (this->*operand)();
         while (true) {
             SkipBlanks();
-            if (Peek() != '&' || Peek(1) != '&')
+            if (Peek() != op || Peek(1) != op)
                 return left;
             m_at += 2;
             auto node = std::make_unique<Expression>();
-            node->kind = Expression::Kind::And;
+            node->kind = kind;
             node->left = std::move(left);
-            node->right = ParseUnary();
+            node->right = (this->*operand)();
             left = std::move(node);
         }
     }
