@@ -147,6 +147,12 @@ public:
     static void SetCgUnlock(std::string_view uuid);
     [[nodiscard]] static std::optional<Json> GetCGByUUID(std::string_view uuid);
 
+    // ---- the "db" job (Db/RunJob.cpp) ----
+    // Evaluates the job's from.from (translated by its `t` list) as a template with the parameters
+    // and writes it to the job's `to`; returns the evaluated text, nothing when `to` is blank.
+    static std::optional<std::string> RunJob(const Structs::Game::Job& job, const Structs::Game::JsonMap* parameters,
+                                             bool isCgPlaying = false);
+
     // Forgets the schema, the pending save state, the accessors and the global save timer (tests and
     // a full restart of the player).
     static void Reset();

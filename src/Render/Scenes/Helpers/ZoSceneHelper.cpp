@@ -1,0 +1,47 @@
+#include "Render/Scenes/Helpers/ZoSceneHelper.h"
+
+#include "Render/Components/GameObjects/ZoGameObject.h"
+#include "Render/LogLog.h"
+
+#include <exception>
+
+namespace Render::Scenes::Helpers {
+
+std::map<std::string, ZoSceneHelper::Maker>& ZoSceneHelper::Kinds()
+{
+    static std::map<std::string, Maker> kinds;
+    return kinds;
+}
+
+ZoSceneHelper::Maker ZoSceneHelper::RegisterKind(const std::string& type, Maker maker)
+{
+    return std::exchange(Kinds()[type], std::move(maker));
+}
+
+void ZoSceneHelper::UnregisterKind(const std::string& type) { Kinds().erase(type); }
+
+ZoSceneHelper::ElementPtr ZoSceneHelper::CreateGameObject(ZoScene& scene, const Element& record,
+                                                          const std::vector<Element>&)
+{
+    const auto found = Kinds().find(record.type.value_or(""));
+    if (found == Kinds().end() || !found->second)
+        return nullptr;
+    try {
+        return found->second(scene, record);
+    } catch (const std::exception& error) {
+        LogLog::Error("element " + record._cid.value_or("") + " of type " + record.type.value_or("") +
+                      " could not be made: " + error.what());
+        return nullptr;
+    }
+}
+
+Structs::Game::Element ZoSceneHelper::FormatGameObjData(const Element& record, const Structs::Game::JsonMap&, int, int)
+{
+    return record;
+}
+
+Structs::Game::Element ZoSceneHelper::TranslateElement(const Element& record) { return record; }
+
+void ZoSceneHelper::RunElementJobAction(const ElementPtr&, const Structs::Game::Job&, ZoScene&) {}
+
+} // namespace Render::Scenes::Helpers

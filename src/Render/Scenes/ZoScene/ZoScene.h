@@ -1,0 +1,214 @@
+#pragma once
+// A live scene: its model, its canvas from the pool, its element objects, resolved props, watch
+// table, job timers, input registries and life-cycle state. The director makes one per scene
+// entered (a plugin is a `ZoPlugin`) and owns it; every coroutine member keeps the scene alive
+// through `shared_from_this()` while it runs.
+//
+// Sources: ZoScene.cpp (construction, set-up, job merge, element tree), Methods/Lifecycle.cpp (life
+// cycle, per-frame update, teardown), Methods/RunSceneJobs.cpp (job lists, scene jobs, advance,
+// click, autoplay, watch).
+#include "Render/Components/ElementCollection.h"
+#include "Render/Models/AbstractBaseScene.h"
+#include "Render/Scenes/ZoScene/IAnimationRunner.h"
+#include "Render/Scenes/ZoScene/SceneCanvas.h"
+#include "Render/Structs/App/DispatchArgs.h"
+
+#include "Platform/Core/Task.h"
+#include "Platform/Tween/Tween.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Render {
+class App;
+}
+
+namespace Render::Scenes {
+
+class ZoScene : public std::enable_shared_from_this<ZoScene> {
+public:
+    using Job = Structs::Game::Job;
+    using Element = Structs::Game::Element;
+    using JsonMap = Structs::Game::JsonMap;
+    using ElementPtr = Components::IElementCollection::ElementPtr;
+    using DispatchArgs = Structs::App::DispatchArgs;
+
+    enum class LongPressDevice { Mouse = 0, Key = 1 };
+
+    ZoScene(App* app, std::shared_ptr<Models::AbstractBaseScene> model, Structs::App::DispatchPayload config);
+    virtual ~ZoScene();
+    ZoScene(const ZoScene&) = delete;
+    ZoScene& operator=(const ZoScene&) = delete;
+
+    // ---- set-up (ZoScene.cpp)
+    void SetAndStart();
+    virtual void BeforeInit();
+    void Init();
+    void MergeAlsoExecInCertainLifecycleJobs();
+    void MergeAlsoExecInCertainLifecycleJobsByLifecycle(Structs::Game::List<Job>& jobs, const std::string& lifecycle);
+    void InitElement();
+    ElementPtr AddGameObject(const Element& record);
+    ElementPtr AddGameObjectCallback(ElementPtr element);
+    void OnPostRender() {}
+    [[nodiscard]] static std::optional<JsonMap> GetMergedProps(const std::optional<JsonMap>& props);
+    void DelayExecute(double milliseconds, std::function<void()> action);
+    // 0 (match the width) when the design is wider than the screen, else 1 (the height); both
+    // aspect ratios in whole numbers, as 1920 / 1080 gives 1. A zero height matches the height.
+    [[nodiscard]] static int ScreenMatchValue(int designWidth, int designHeight, int screenWidth, int screenHeight);
+    // Props of the scene (the minimal resolution: prop defaults, then the model's parameters).
+    void SetProps();
+
+    // ---- accessors
+    [[nodiscard]] std::string uuid() const { return model->Uuid().value_or(""); }
+    [[nodiscard]] std::string GetId() const { return uuid(); }
+    [[nodiscard]] size_t animationCount() const { return animations.size(); }
+    [[nodiscard]] const std::string& SceneType() const { return _type; }
+    [[nodiscard]] const std::string& GetZoType() const { return _type; }
+    [[nodiscard]] const std::string& CurrentLifecycle() const { return _lifecycle; }
+    [[nodiscard]] Platform::Scene::NodeHandle GetRootGameObject() const { return rootGameObject; }
+    [[nodiscard]] const std::optional<JsonMap>& GetProps() const { return props; }
+    [[nodiscard]] const std::optional<JsonMap>& GetPropsT() const { return propsT; }
+    [[nodiscard]] std::map<std::string, std::function<void()>>& LongPressHandlers(LongPressDevice device)
+    {
+        return longPressHandlerDic[device];
+    }
+    [[nodiscard]] const std::shared_ptr<ISceneCanvas>& Canvas() const { return _sceneViewObj; }
+    [[nodiscard]] bool IsMounted() const { return isMounted; }
+    [[nodiscard]] bool IsMountingDone() const { return isMountingDone; }
+    [[nodiscard]] bool IsDestroyed() const { return isDestroyed; }
+    [[nodiscard]] bool StopAllEvents() const { return stopAllEvents; }
+    [[nodiscard]] bool NextScenePrepared() const { return _nextScenePrepared; }
+    [[nodiscard]] const DispatchArgs& PreparedDispatch() const { return _dispatchArgs; }
+    [[nodiscard]] float NextSceneDelay() const { return _nextSceneDelay; }
+    [[nodiscard]] const std::map<std::string, std::vector<Job>>& Watch() const { return watch; }
+    [[nodiscard]] size_t TimerCount() const { return _timers.size(); }
+    [[nodiscard]] const std::vector<Element>& ModelElements() const { return modelElements; }
+    [[nodiscard]] Models::AbstractBaseScene& Model() const { return *model; }
+    [[nodiscard]] App* GetApp() const { return app; }
+
+    // ---- life cycle (Methods/Lifecycle.cpp)
+    Platform::Task<void> Lifecycle();
+    Platform::Task<void> BeforeCreate();
+    Platform::Task<void> Created();
+    Platform::Task<void> BeforeMount();
+    Platform::Task<void> CreatedBind();
+    Platform::Task<void> Mounted();
+    Platform::Task<void> BeforeUpdate();
+    Platform::Task<void> Updated();
+    Platform::Task<void> BeforeDestroy();
+    Platform::Task<void> Destroyed();
+    Platform::Task<void> EnterTransition();
+    Platform::Task<void> Update();
+    void ElementsUpdate();
+    void ExecuteWaitForExecBeforeMountJobs();
+    // Runs the destroy hooks, then the callback (also when a hook failed; the failure is logged).
+    Platform::Task<void> Destroy(std::function<void()> callback);
+    Platform::Task<void> ExitTransition(std::function<void()> callback);
+    void RecycleOrClear();
+    void ClearTimers();
+    void AddTimer(std::shared_ptr<Platform::Sequence> sequence) { _timers.push_back(std::move(sequence)); }
+    // Every effect runner completes its effects (and kills them with Complete::Yes).
+    void StopAllAnimations(Platform::Complete kill);
+    void UnregisterKeyboardEventCallbacks() { keyboardEventCallbacks.clear(); }
+    void ClearLongPressHandlers();
+    void QueueElementEvent(std::function<void()> handler) { _queueElementEventHandler.push_back(std::move(handler)); }
+
+    // ---- job lists, advance, click, autoplay and watch (Methods/RunSceneJobs.cpp)
+    Platform::Task<void> RunJobsAsync(std::vector<Job> jobs);
+    Platform::Task<void> RunJobsAsync(const Structs::Game::List<Job>& jobs);
+    void RunSceneJobs(const std::vector<Job>& jobs, const std::string& scope);
+    // The advance; a delay text is templated and read as a whole number of milliseconds.
+    void NextScene(const std::string& eventName, const std::string& delayText, DispatchArgs args);
+    // The same with a delay that is already a number.
+    void NextSceneAfter(const std::string& eventName, double delayMs, DispatchArgs args);
+    void OnClick(const std::optional<std::string>& elementName);
+    void StartAutoplay();
+    [[nodiscard]] bool IsAllAnimationCompleted() const;
+    [[nodiscard]] bool IsAllTypewritingAnimationCompleted() const { return IsAllAnimationCompleted(); }
+    [[nodiscard]] static bool IsAllVoicePlayComplete();
+    void SetWatch();
+    void WatchHandler(const std::string& path);
+    std::vector<Job> GetCurrElementJobs();
+
+    // ---- state the director, the jobs and the input layer read and write
+    Components::ElementCollection Elements;
+    Components::ElementCollection HandoffElements;
+    std::vector<std::shared_ptr<IAnimationRunner>> animations;
+    std::vector<std::function<void()>> keyboardEventCallbacks;
+    bool isQuickAutoplay = false;
+    bool isCgPlaying = false;
+    bool stopAllPlugin = false;
+    bool skipDBJob = false;
+    bool needRenderAll = false;
+    std::string autoplayByType;
+    int autoplayAdditionalDelay = -1;
+    bool isStartingAutoplay = false;
+    std::string exitTransitionSceneUuid;
+    bool isLoadByRecord = false;
+    int maximumCallStackSizeRateLimitMax = 10;
+    int maximumCallStackSizeRateLimitTimeMs = 100;
+    std::map<std::string, std::vector<long long>> maximumCallStackSizeCount;
+
+    // Hooks set by the director.
+    std::function<void()> PreBeforeCreate = [] {};
+    std::function<void(bool)> PostBeforeCreate = [](bool) {};
+    std::function<void(const std::string&)> PreBeforeMount = [](const std::string&) {};
+    std::function<void(const std::string&)> PostMounted = [](const std::string&) {};
+    std::function<void(std::function<void(std::function<void()>)>)> OnSnapshot;
+    std::function<void(const std::string&)> FireWatchHandler = [](const std::string&) {};
+
+    // Set by the director when it starts the scene (the final step of a scene change).
+    bool playStarted = false;
+
+protected:
+    App* app = nullptr;
+    std::shared_ptr<Models::AbstractBaseScene> model;
+    Structs::App::DispatchPayload config;
+    Platform::Scene::NodeHandle rootGameObject;
+    Platform::Scene::NodeHandle subGameObject;
+    bool isMounted = false;
+    bool isMountingDone = false;
+    bool isDestroyed = false;
+    std::vector<Element> modelElements;
+    std::optional<JsonMap> props;
+    std::optional<JsonMap> propsT;
+    std::map<std::string, std::vector<Job>> watch;
+    bool isCaptured = false;
+    std::string _type = "scene";
+    std::string _lifecycle;
+    std::vector<std::shared_ptr<Platform::Sequence>> _timers;
+    bool stopAllEvents = false;
+    std::vector<Element> externalSounds;
+    std::vector<Job> exitTransitionJobs;
+    std::shared_ptr<ISceneCanvas> _sceneViewObj;
+    DispatchArgs _dispatchArgs;
+    bool _nextScenePrepared = false;
+    std::string _nextSceneType;
+    float _nextSceneDelay = 0;
+    Job _nextSceneJob;
+    std::vector<Job> _currElementJobs;
+    std::map<LongPressDevice, std::map<std::string, std::function<void()>>> longPressHandlerDic;
+    std::deque<std::function<void()>> _queueElementEventHandler;
+    std::map<std::string, std::map<std::string, std::vector<Job>>> _alsoExecInCertainLifecycleJobs;
+
+private:
+    void CollectElementJobs(const Structs::Game::List<Job>& jobs);
+    void AdvanceNow(DispatchArgs args);
+    void WriteBacklogRow(const std::string& title, const std::string& content);
+    // The mounted list is running (a later update pass skips the mounted step meanwhile).
+    bool m_mountedRunning = false;
+};
+
+// A plugin: the same object, set up as an overlay whose life cycle starts 10 ms after its set-up.
+class ZoPlugin final : public ZoScene {
+public:
+    using ZoScene::ZoScene;
+    void BeforeInit() override;
+};
+
+} // namespace Render::Scenes
