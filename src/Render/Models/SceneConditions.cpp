@@ -182,10 +182,9 @@ namespace {
 
 // The `branchField` of the first branch that holds, of the first job with a branch list (with a
 // non-empty one when `skipEmpty`), else that job's `elseField`; nothing without such a job.
-template <class Result>
-std::optional<Result> Choose(const std::vector<Job>& jobs, const Scene::JsonMap* parameters, bool skipEmpty,
-                             std::optional<Result> JobIf::*branchField,
-                             std::optional<Result> Structs::Game::JobElse::*elseField)
+template <class Field>
+Field Choose(const std::vector<Job>& jobs, const Scene::JsonMap* parameters, bool skipEmpty, Field JobIf::*branchField,
+             Field Structs::Game::JobElse::*elseField)
 {
     for (const Job& job : jobs) {
         if (!job.ifs || (skipEmpty && job.ifs->empty()))

@@ -6,7 +6,8 @@ namespace Render::Structs::Game {
 
 namespace {
 
-template <class T> void ReplaceWhenSet(std::optional<T>& target, const std::optional<T>& patch)
+// A text, list or map field: the patch's value when it has one.
+template <class Field> void ReplaceWhenSet(Field& target, const Field& patch)
 {
     if (patch)
         target = patch;

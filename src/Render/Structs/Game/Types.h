@@ -3,9 +3,12 @@
 // copying it copies every text, list and map inside it.
 //
 // Missing and empty are kept apart: a text, list or map whose key was missing (or null) in
-// "game.json" is an empty std::optional; an empty JSON text "" or list [] is a present, empty value.
+// "game.json" is empty (a missing OptionalText, an empty std::optional); an empty JSON text "" or
+// list [] is a present, empty value.
 // Numbers and flags are plain values (0 and false when missing); nested records are always there,
 // all their fields empty when their key was missing.
+#include "Render/Structs/Game/OptionalText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -18,7 +21,7 @@
 namespace Render::Structs::Game {
 
 using Json = nlohmann::ordered_json;
-using Text = std::optional<std::string>;
+using Text = OptionalText;
 template <class T> using List = std::optional<std::vector<T>>;
 
 // A JSON object read into typed values per key, in the order of the document. Keys are unique;

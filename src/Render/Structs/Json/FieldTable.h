@@ -146,12 +146,13 @@ public:
 };
 
 // Texts, lists and maps: null leaves them empty. A JSON value field keeps a null as a JSON null.
-template <class T> class OptionalCodec final : public Codec {
+// `Holder` is the field's type: a std::optional<T>, or a Game::OptionalText for a text.
+template <class T, class Holder = std::optional<T>> class OptionalCodec final : public Codec {
 public:
     const char* Expected() const override { return Inner().Expected(); }
     bool FromScalar(void* target, const Scalar& value) const override
     {
-        auto& optional = *static_cast<std::optional<T>*>(target);
+        auto& optional = *static_cast<Holder*>(target);
         if (value.kind == ScalarKind::Null && !std::is_same_v<T, Json>) {
             optional.reset();
             return true;
@@ -166,15 +167,15 @@ public:
     bool TakesArray() const override { return Inner().TakesArray(); }
     void StartObject(Reader& reader, void* target) const override
     {
-        Inner().StartObject(reader, &static_cast<std::optional<T>*>(target)->emplace());
+        Inner().StartObject(reader, &static_cast<Holder*>(target)->emplace());
     }
     void StartArray(Reader& reader, void* target) const override
     {
-        Inner().StartArray(reader, &static_cast<std::optional<T>*>(target)->emplace());
+        Inner().StartArray(reader, &static_cast<Holder*>(target)->emplace());
     }
     Json Write(const void* target) const override
     {
-        const auto& optional = *static_cast<const std::optional<T>*>(target);
+        const auto& optional = *static_cast<const Holder*>(target);
         return optional ? Inner().Write(&*optional) : Json(nullptr);
     }
 
@@ -270,6 +271,13 @@ template <class T> struct CodecOf<std::optional<T>> {
     static const Codec& Get()
     {
         static const OptionalCodec<T> codec;
+        return codec;
+    }
+};
+template <> struct CodecOf<Game::OptionalText> {
+    static const Codec& Get()
+    {
+        static const OptionalCodec<std::string, Game::OptionalText> codec;
         return codec;
     }
 };
