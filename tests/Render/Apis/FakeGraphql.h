@@ -165,6 +165,19 @@ public:
         m_failures[mirror] = std::move(reply);
     }
 
+    // For the benchmark: connections stay open between requests, and requests are not kept.
+    void KeepConnections() {
+        m_server->Routes().set_keep_alive_max_count(1'000'000);
+        m_server->Routes().set_keep_alive_timeout(1);
+        // Headers and body go out in separate writes: without this, delayed acknowledgements make
+        // every answer on a kept connection wait ~40 ms.
+        m_server->Routes().set_tcp_nodelay(true);
+    }
+    void StopRecording() {
+        std::lock_guard guard(m_lock);
+        m_recording = false;
+    }
+
     [[nodiscard]] std::vector<Received> Requests() const {
         std::lock_guard guard(m_lock);
         return m_received;
@@ -205,7 +218,8 @@ private:
             received.variables = body.value("variables", Json());
         }
         std::lock_guard guard(m_lock);
-        m_received.push_back(received);
+        if (m_recording)
+            m_received.push_back(received);
         if (auto failure = m_failures.find(received.mirror); failure != m_failures.end())
             return failure->second;
         if (received.field.empty())
@@ -242,6 +256,7 @@ private:
     std::map<std::string, Handler> m_handlers;
     std::map<std::string, Reply> m_failures;
     std::vector<Received> m_received;
+    bool m_recording = true;
 };
 
 // A TCP port on 127.0.0.1 that is bound but never listens: connecting is refused, and no other
