@@ -68,7 +68,8 @@ Result<AtomicFileStream> AtomicFileStream::Open(std::filesystem::path target, Du
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error)
-            return Failure(fmt::format("cannot create the folder {}: {}", folder.string(), error.message()));
+            return Failure(fmt::format("cannot write {}: its folder cannot be made: {}", target.string(),
+                                       error.message()));
     }
     for (int attempt = 0; attempt < NameAttempts; ++attempt) {
         Result<std::string> suffix = Crypto::RandomHex(8);
