@@ -60,7 +60,7 @@ WriteSteps& WriteSteps::System() {
 }
 
 Result<AtomicFileStream> AtomicFileStream::Open(std::filesystem::path target, Durability durability,
-                                                WriteSteps& steps) {
+                                                WriteSteps& steps, Readers readers) {
     if (target.empty() || !target.has_filename())
         return Failure(fmt::format("cannot write \"{}\": not a file name", target.string()));
     const std::filesystem::path folder = target.parent_path();
@@ -77,7 +77,8 @@ Result<AtomicFileStream> AtomicFileStream::Open(std::filesystem::path target, Du
             return Failure(fmt::format("cannot name a temporary file for {}: {}", target.string(), suffix.Error()));
         std::filesystem::path temporary = target;
         temporary += ".tmp-" + *suffix;
-        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const mode_t mode = readers == Readers::OwnerOnly ? 0600 : 0644;
+        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (descriptor >= 0)
             return AtomicFileStream(std::move(target), std::move(temporary), descriptor, durability, steps);
         if (errno != EEXIST)
@@ -159,8 +160,8 @@ Status AtomicFileStream::Commit() {
 }
 
 Status WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes, Durability durability,
-                           WriteSteps& steps) {
-    Result<AtomicFileStream> stream = AtomicFileStream::Open(target, durability, steps);
+                           WriteSteps& steps, Readers readers) {
+    Result<AtomicFileStream> stream = AtomicFileStream::Open(target, durability, steps, readers);
     if (!stream)
         return Failure(stream.Error());
     if (Status appended = stream->Append(bytes); !appended)
@@ -169,9 +170,9 @@ Status WriteFileAtomically(const std::filesystem::path& target, std::string_view
 }
 
 Status WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
-                           Durability durability, WriteSteps& steps) {
+                           Durability durability, WriteSteps& steps, Readers readers) {
     return WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                               durability, steps);
+                               durability, steps, readers);
 }
 
 } // namespace Platform::Storage

@@ -26,6 +26,12 @@ enum class Durability {
     Cache,  // files that can be fetched again: no syncs
 };
 
+// Who may read the file written (the process's umask may take more away, never add).
+enum class Readers {
+    Everyone,  // owner reads and writes, everyone else reads
+    OwnerOnly, // files that hold secrets: the owner alone reads and writes
+};
+
 // The two steps of a write that can fail half way, overridable so that tests can make them fail.
 class WriteSteps {
 public:
@@ -41,11 +47,12 @@ public:
 
 class AtomicFileStream {
 public:
-    // Creates the target's folder when needed and a new temporary file beside the target. `steps`
-    // must outlive the stream.
+    // Creates the target's folder when needed and a new temporary file beside the target, which
+    // becomes the target with the readers given. `steps` must outlive the stream.
     [[nodiscard]] static Result<AtomicFileStream> Open(std::filesystem::path target,
                                                        Durability durability = Durability::Synced,
-                                                       WriteSteps& steps = WriteSteps::System());
+                                                       WriteSteps& steps = WriteSteps::System(),
+                                                       Readers readers = Readers::Everyone);
 
     AtomicFileStream(AtomicFileStream&& other) noexcept;
     AtomicFileStream& operator=(AtomicFileStream&& other) noexcept;
@@ -85,9 +92,11 @@ private:
 // Replaces the target with the bytes in one go (see the top of this file).
 [[nodiscard]] Status WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                                          Durability durability = Durability::Synced,
-                                         WriteSteps& steps = WriteSteps::System());
+                                         WriteSteps& steps = WriteSteps::System(),
+                                         Readers readers = Readers::Everyone);
 [[nodiscard]] Status WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                                          Durability durability = Durability::Synced,
-                                         WriteSteps& steps = WriteSteps::System());
+                                         WriteSteps& steps = WriteSteps::System(),
+                                         Readers readers = Readers::Everyone);
 
 } // namespace Platform::Storage

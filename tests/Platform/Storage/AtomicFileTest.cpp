@@ -154,3 +154,15 @@ TEST(AtomicFile, TargetsThatCannotBeWrittenAreErrors) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder" / "inside"));
     EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"folder", "plain"}));
 }
+
+TEST(AtomicFile, OwnerOnlyFilesAreNeverReadableByOthers) {
+    TempDir dir;
+    using std::filesystem::perms;
+    const auto secret = dir / "secret.bin";
+    // Replacing a file others could read does not carry its readers over.
+    ASSERT_TRUE(WriteFileAtomically(secret, std::string_view("old")));
+    ASSERT_TRUE(WriteFileAtomically(secret, std::string_view("token"), Durability::Synced, WriteSteps::System(),
+                                    Platform::Storage::Readers::OwnerOnly));
+    EXPECT_EQ(std::filesystem::status(secret).permissions() & (perms::group_all | perms::others_all), perms::none);
+    EXPECT_EQ(ReadText(secret), "token");
+}
