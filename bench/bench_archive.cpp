@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     }
     g_archivePath = folder / "pictures.ab";
     auto packed = Platform::Archive::PackEntries(entries, g_archivePath);
-    if (!packed.ok) {
-        std::fprintf(stderr, "bench_archive: %s\n", packed.error.c_str());
+    if (!packed) {
+        std::fprintf(stderr, "bench_archive: %s\n", packed.Error().c_str());
         return 1;
     }
 

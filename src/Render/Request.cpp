@@ -8,9 +8,11 @@
 #include "Render/Models/Game.h"
 #include "Render/Utils/Is.h"
 
+#include "Platform/Crypto/Base64.h"
+#include "Platform/Crypto/Digest.h"
+#include "Platform/Storage/AtomicFile.h"
+
 #include <fmt/format.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +32,7 @@ namespace {
 
 // --- state ---
 
-Platform::Net::HttpClient* g_client = nullptr;
+std::shared_ptr<Platform::Net::HttpClient> g_client;
 std::optional<std::filesystem::path> g_cacheFolder;
 std::mutex g_writesLock;
 std::vector<std::future<void>> g_writes;
@@ -58,16 +60,6 @@ std::string RemoteAddress(std::string_view url) {
     return IsWebAddress(url) ? std::string(url) : Request::resourceBaseUrl + std::string(url);
 }
 
-std::string Sha256Hex(std::string_view text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i)
-        hex += fmt::format("{:02x}", digest[i]);
-    return hex;
-}
-
 // The extension of the URL's last path segment (query and fragment left out), when it is a short
 // run of letters and digits; with its dot.
 std::string UrlExtension(std::string_view url) {
@@ -85,45 +77,33 @@ std::string UrlExtension(std::string_view url) {
 
 // --- files ---
 
-std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
+Platform::Result<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return std::nullopt;
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return Platform::Failure(fmt::format("cannot read {}", path.string()));
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        return Platform::Failure(fmt::format("cannot read {}", path.string()));
+    return bytes;
 }
 
-// Temporary file in the same folder, then renamed over the target: a reader never sees half a file.
-bool WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
-    std::error_code code;
-    std::filesystem::create_directories(path.parent_path(), code);
-    unsigned char random[6];
-    RAND_bytes(random, sizeof random);
-    auto temporary = path;
-    temporary += fmt::format(".tmp-{:02x}{:02x}{:02x}{:02x}{:02x}{:02x}", random[0], random[1], random[2], random[3],
-                             random[4], random[5]);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temporary.string();
-            std::filesystem::remove(temporary, code);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, code);
-    if (code) {
-        error = "cannot write " + path.string() + ": " + code.message();
-        std::filesystem::remove(temporary, code);
-        return false;
-    }
-    return true;
+// The bytes of a cache file that is there; one that cannot be read is an error line (the asset is
+// then fetched again).
+Platform::Result<std::vector<uint8_t>> ReadCacheFile(const std::filesystem::path& cache) {
+    auto bytes = ReadFileBytes(cache);
+    if (!bytes)
+        LogLog::Error(bytes.Error() + "; it is fetched again");
+    return bytes;
+}
+
+// A cache file: replaced whole (temporary file, then rename), without the syncs progress needs.
+Platform::Status WriteCacheFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    return Platform::Storage::WriteFileAtomically(path, bytes, Platform::Storage::Durability::Cache);
 }
 
 void WriteCacheNow(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    std::string error;
-    if (!WriteFileAtomically(path, bytes, error))
-        LogLog::Error(error);
+    if (Platform::Status written = WriteCacheFile(path, bytes); !written)
+        LogLog::Error(written.Error());
 }
 
 // --- pictures ---
@@ -166,39 +146,55 @@ SpritePtr SpriteFromArchive(std::string_view url) {
     return undecodable ? Request::GetEmptySprite() : nullptr;
 }
 
-// A picture given inline as Base64, or null when the text is no Base64 picture.
+// A picture given inline as Base64, or null when the text is no Base64 picture (then the load
+// goes on as a URL; a short relative path can look like Base64, so that is a debug line only).
 SpritePtr SpriteFromBase64Url(std::string_view url) {
     if (!Utils::Is::IsBase64String(url, false))
         return nullptr;
-    auto bytes = Request::DecodeBase64(url);
-    if (!bytes)
+    auto bytes = Platform::Crypto::DecodeBase64(url);
+    if (!bytes) {
+        LogLog::Debug(fmt::format("The URL {} looks like Base64 but is not: {}; it is loaded as a URL", url,
+                                  bytes.Error()));
         return nullptr;
-    std::string error;
-    return Request::SpriteFromBytes(*bytes, error);
+    }
+    auto sprite = Request::SpriteFromBytes(*bytes);
+    if (!sprite) {
+        LogLog::Debug(fmt::format("The Base64 data of the URL {} is no picture: {}; it is loaded as a URL", url,
+                                  sprite.Error()));
+        return nullptr;
+    }
+    return *sprite;
 }
 
-// The picture of a valid cache file, or null (a cache file that does not decode counts as missing).
+// The picture of a valid cache file, or null (a cache file that does not decode counts as missing,
+// with an error line, and is fetched again).
 SpritePtr SpriteFromCache(const std::filesystem::path& cache) {
     if (!Request::IsCacheFileValid(cache))
         return nullptr;
-    auto bytes = ReadFileBytes(cache);
+    auto bytes = ReadCacheFile(cache);
     if (!bytes)
         return nullptr;
-    std::string error;
-    return Request::SpriteFromBytes(*bytes, error);
+    auto sprite = Request::SpriteFromBytes(*bytes);
+    if (!sprite) {
+        LogLog::Error(fmt::format("The cache file {} does not decode: {}; it is fetched again", cache.string(),
+                                  sprite.Error()));
+        return nullptr;
+    }
+    return *sprite;
 }
 
 // --- downloads ---
 
 void Download(std::string address, std::function<void(Platform::Net::HttpResponse&)> done) {
-    if (!g_client) {
+    std::shared_ptr<Platform::Net::HttpClient> client = g_client;
+    if (!client) {
         Platform::Net::HttpResponse response;
         response.error = "no HTTP client";
         done(response);
         return;
     }
-    g_client->Get(std::move(address),
-                  [done = std::move(done)](Platform::Net::HttpTransfer& transfer) { done(transfer.Response()); });
+    client->Get(std::move(address),
+                [done = std::move(done)](Platform::Net::HttpTransfer& transfer) { done(transfer.Response()); });
 }
 
 void LogDownloadError(const Platform::Net::HttpResponse& response, const std::string& address) {
@@ -214,14 +210,13 @@ void DownloadSprite(std::string_view url, std::function<void(SpritePtr, bool)> d
             done(Request::GetEmptySprite(), false);
             return;
         }
-        std::string error;
-        auto sprite = Request::SpriteFromBytes(response.body, error);
+        auto sprite = Request::SpriteFromBytes(response.body);
         if (!sprite) {
-            LogLog::Error(fmt::format("Load from remote failed : {}", error + ", URL:" + address));
+            LogLog::Error(fmt::format("Load from remote failed : {}", sprite.Error() + ", URL:" + address));
             done(Request::GetEmptySprite(), false);
             return;
         }
-        done(std::move(sprite), true);
+        done(std::move(*sprite), true);
     });
 }
 
@@ -261,7 +256,7 @@ Request::AudioClipPtr ClipFromFile(const std::filesystem::path& path, std::vecto
 
 } // namespace
 
-void Request::SetHttpClient(Platform::Net::HttpClient* client) { g_client = client; }
+void Request::SetHttpClient(std::shared_ptr<Platform::Net::HttpClient> client) { g_client = std::move(client); }
 
 void Request::SetCacheFolder(std::filesystem::path folder) { g_cacheFolder = std::move(folder); }
 
@@ -299,7 +294,7 @@ std::filesystem::path Request::CacheFilePath(std::string_view url) {
                      return std::isalnum(c) || c == '.' || c == '_' || c == '-';
                  });
     if (!plain)
-        name = "u-" + Sha256Hex(url) + UrlExtension(url);
+        name = "u-" + Platform::Crypto::ToHex(Platform::Crypto::Sha256(url)) + UrlExtension(url);
     return CacheFolder() / name;
 }
 
@@ -316,70 +311,30 @@ Request::AudioClipPtr Request::ConvertBytesToClip(std::string name, std::span<co
     return Platform::Audio::ClipFromPcm16(std::move(name), bytes, 1, 44100);
 }
 
-std::optional<std::vector<uint8_t>> Request::DecodeBase64(std::string_view text) {
-    std::vector<uint8_t> bytes;
-    uint32_t buffer = 0;
-    int bits = 0;
-    int padding = 0;
-    for (unsigned char c : text) {
-        if (std::isspace(c))
-            continue;
-        int value;
-        if (c >= 'A' && c <= 'Z')
-            value = c - 'A';
-        else if (c >= 'a' && c <= 'z')
-            value = c - 'a' + 26;
-        else if (c >= '0' && c <= '9')
-            value = c - '0' + 52;
-        else if (c == '+')
-            value = 62;
-        else if (c == '/')
-            value = 63;
-        else if (c == '=') {
-            ++padding;
-            continue;
-        } else
-            return std::nullopt;
-        if (padding > 0)
-            return std::nullopt; // data after padding
-        buffer = buffer << 6 | uint32_t(value);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(uint8_t(buffer >> bits));
-            buffer &= (1u << bits) - 1;
-        }
-    }
-    if (padding > 2 || bits >= 6)
-        return std::nullopt;
-    return bytes;
-}
-
-SpritePtr Request::SpriteFromBytes(std::span<const uint8_t> bytes, std::string& error) {
+Platform::Result<SpritePtr> Request::SpriteFromBytes(std::span<const uint8_t> bytes) {
     auto decoded = Platform::Image::Decode(bytes);
-    if (!decoded.bitmap) {
-        error = decoded.error.empty() ? "not a picture" : decoded.error;
-        return nullptr;
-    }
+    if (!decoded.bitmap)
+        return Platform::Failure(decoded.error.empty() ? "not a picture" : decoded.error);
     return WholeTexture(std::move(decoded.bitmap));
 }
 
 SpritePtr Request::GetEmptySprite() {
     static const SpritePtr empty = [] {
-        std::string error;
-        auto bytes = DecodeBase64(EmptySpriteBase64);
-        SpritePtr sprite = bytes ? SpriteFromBytes(*bytes, error) : nullptr;
+        auto bytes = Platform::Crypto::DecodeBase64(EmptySpriteBase64);
+        auto sprite = bytes ? SpriteFromBytes(*bytes) : Platform::Result<SpritePtr>(Platform::Failure(bytes.Error()));
+        if (sprite)
+            return *sprite;
         // The codec always reads this PNG; a blank pixel keeps the contract should it not.
-        return sprite ? sprite : WholeTexture(BlankTexture());
+        LogLog::Error("The placeholder picture does not decode: " + sprite.Error());
+        return WholeTexture(BlankTexture());
     }();
     return empty;
 }
 
 void Request::SaveBytesToFileAsync(const std::filesystem::path& path, std::vector<uint8_t> bytes) {
     auto write = std::async(std::launch::async, [path, bytes = std::move(bytes)] {
-        std::string error;
-        if (!WriteFileAtomically(path, bytes, error))
-            Platform::Console::Error(error); // a worker: the console, not the main-thread logger
+        if (Platform::Status written = WriteCacheFile(path, bytes); !written)
+            Platform::Console::Error(written.Error()); // a worker: the console, not the main-thread logger
     });
     std::lock_guard guard(g_writesLock);
     std::erase_if(g_writes, [](std::future<void>& pending) {
@@ -520,7 +475,7 @@ void Request::LoadAnimationSpritesheetCallback(std::string_view url, const Struc
         return finish(TextureFromArchive(url));
     auto cache = CacheFilePath(url);
     if (IsCacheFileValid(cache)) {
-        if (auto bytes = ReadFileBytes(cache)) {
+        if (auto bytes = ReadCacheFile(cache)) {
             auto decoded = Platform::Image::Decode(*bytes);
             if (decoded.bitmap)
                 return finish(decoded.bitmap);
@@ -562,7 +517,7 @@ void Request::LoadAudioCallback(std::string_view url, std::function<void(AudioCl
     }
     auto cache = CacheFilePath(url);
     if (IsCacheFileValid(cache))
-        if (auto bytes = ReadFileBytes(cache))
+        if (auto bytes = ReadCacheFile(cache))
             return callback(ClipFromFile(cache, std::move(*bytes)));
     if (HasTemplateMarks(url))
         return callback(nullptr);
@@ -595,16 +550,17 @@ Platform::Task<T> FromCallback(Load load) {
     return promise.GetTask();
 }
 
-SpritePtr SpriteOrPlaceholder(std::optional<std::vector<uint8_t>> bytes, std::string_view what) {
-    if (!bytes)
-        return Request::GetEmptySprite();
-    std::string error;
-    auto sprite = Request::SpriteFromBytes(*bytes, error);
-    if (!sprite) {
-        LogLog::Error(fmt::format("Picture {} does not decode: {}", what, error));
+SpritePtr SpriteOrPlaceholder(const Platform::Result<std::vector<uint8_t>>& bytes, std::string_view what) {
+    if (!bytes) {
+        LogLog::Error(fmt::format("Picture {}: {}", what, bytes.Error()));
         return Request::GetEmptySprite();
     }
-    return sprite;
+    auto sprite = Request::SpriteFromBytes(*bytes);
+    if (!sprite) {
+        LogLog::Error(fmt::format("Picture {} does not decode: {}", what, sprite.Error()));
+        return Request::GetEmptySprite();
+    }
+    return *sprite;
 }
 
 std::shared_ptr<SkeletonFiles> LoadSpineFromAssetBundle(std::string_view url) {
@@ -754,7 +710,7 @@ Request::AudioClipPtr Request::LoadAudio(std::string_view url) {
 Platform::Task<SpritePtr> Request::LoadSpriteFromBase64Async(std::string_view data) {
     if (IsBlank(data))
         return Finished(GetEmptySprite());
-    return Finished(SpriteOrPlaceholder(DecodeBase64(data), "from Base64"));
+    return Finished(SpriteOrPlaceholder(Platform::Crypto::DecodeBase64(data), "from Base64"));
 }
 
 Platform::Task<SpritePtr> Request::LoadSpriteFromFileAsync(const std::filesystem::path& path) {

@@ -13,6 +13,7 @@
 // Sections: records; archive state; platform wiring; loads; building blocks.
 #include "Platform/Archive/Archive.h"
 #include "Platform/Audio/AudioClip.h"
+#include "Platform/Core/Result.h"
 #include "Platform/Core/Task.h"
 #include "Platform/Image/Bitmap.h"
 #include "Platform/Net/HttpClient.h"
@@ -86,8 +87,10 @@ public:
     static inline const std::string CallbackNullException = "Callback is null.";
 
     // --- Platform wiring ---
-    // The client downloads go through (none: every download fails with an error line).
-    static void SetHttpClient(Platform::Net::HttpClient* client);
+    // The client downloads go through, shared with the caller (none: every download fails with an
+    // error line). Make it with the main queue's weak poster, so that a transfer finishing after
+    // the queue is gone is dropped instead of posted to nowhere.
+    static void SetHttpClient(std::shared_ptr<Platform::Net::HttpClient> client);
     // The file cache's folder; the persistent data folder unless set.
     static void SetCacheFolder(std::filesystem::path folder);
     [[nodiscard]] static std::filesystem::path CacheFolder();
@@ -162,18 +165,18 @@ public:
     [[nodiscard]] static bool IsCacheFileValid(const std::filesystem::path& path);
     // Raw 16-bit little-endian mono PCM at 44100 Hz.
     [[nodiscard]] static AudioClipPtr ConvertBytesToClip(std::string name, std::span<const uint8_t> bytes);
-    // A picture of the whole decoded texture, pivot at the centre; null with `error` set on failure.
-    [[nodiscard]] static SpritePtr SpriteFromBytes(std::span<const uint8_t> bytes, std::string& error);
+    // A picture of the whole decoded texture, pivot at the centre; an error when the bytes are no
+    // picture.
+    [[nodiscard]] static Platform::Result<SpritePtr> SpriteFromBytes(std::span<const uint8_t> bytes);
     // Downloads a picture (the resource base is put before a URL that is not an absolute web
     // address); the callback gets the placeholder after a failure, which is logged.
     static void LoadSpriteFromRemoteCallback(std::string_view url, std::function<void(SpritePtr)> callback);
-    // Encodes the picture as PNG here, then writes it on a worker (temporary file, then rename).
+    // Encodes the picture as PNG here, then writes it on a worker (temporary file with a unique
+    // name, then rename; a failure is an error line).
     static void SaveSpriteToFileAsync(const std::filesystem::path& path, const SpritePtr& sprite);
     static void SaveBytesToFileAsync(const std::filesystem::path& path, std::vector<uint8_t> bytes);
     // Waits for the file writes started so far (tests, and the shell before it quits).
     static void WaitForFileWrites();
-    // Standard Base64 (blanks ignored); none when the text is not Base64.
-    [[nodiscard]] static std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text);
 };
 
 } // namespace Render

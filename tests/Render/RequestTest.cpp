@@ -3,6 +3,7 @@
 #include "Platform/Archive/ArchivePacker.h"
 #include "Platform/Archive/TestFiles.h"
 #include "Platform/Core/Console.h"
+#include "Platform/Crypto/Base64.h"
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/Net/FakeServers.h"
 #include "Render/Models/Game.h"
@@ -49,7 +50,8 @@ class RequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Request::SetCacheFolder(m_dir / "cache");
-        Request::SetHttpClient(&m_client);
+        // Shared with the loader only: it keeps the client alive for every download.
+        Request::SetHttpClient(std::make_shared<Platform::Net::HttpClient>(m_queue.Poster()));
     }
     void TearDown() override {
         Request::WaitForFileWrites();
@@ -66,7 +68,7 @@ protected:
         for (auto& entry : entries)
             entry.name = Root + entry.name;
         auto path = m_dir / (key + ".ab");
-        ASSERT_TRUE(Platform::Archive::PackEntries(entries, path).ok);
+        ASSERT_TRUE(Platform::Archive::PackEntries(entries, path));
         Request::assetBundles[key] = Archive::OpenFile(path).archive;
         Request::useBundle = true;
     }
@@ -76,7 +78,6 @@ protected:
 
     TempDir m_dir;
     FakeServers::MainQueue m_queue;
-    Platform::Net::HttpClient m_client{m_queue.Poster()};
 };
 
 } // namespace
@@ -236,10 +237,17 @@ TEST_F(RequestTest, RemotePictureIsDownloadedOnceThenCachedForSevenDays) {
     load();
     EXPECT_EQ(server.Requests(), 2);
 
-    // A cache file that does not decode counts as missing.
+    // A cache file that does not decode counts as missing, and says so.
     TestFiles::WriteFile(cache, "not a picture");
+    Platform::ConsoleCapture capture;
     EXPECT_EQ(load()->width, 3);
     EXPECT_EQ(server.Requests(), 3);
+    EXPECT_TRUE(capture.Contains(cache.string() + " does not decode"));
+    // Rewritten whole, with no temporary file left beside it.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(cache.parent_path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
 }
 
 TEST_F(RequestTest, FailedPictureDownloadsGiveThePlaceholderAndAreNeverCached) {
@@ -293,7 +301,7 @@ TEST_F(RequestTest, Base64PicturesDecodeEvenWithArchivesAndFallThroughWhenTheyDo
         base64 += i + 1 < png.size() ? alphabet[chunk >> 6 & 63] : '=';
         base64 += i + 2 < png.size() ? alphabet[chunk & 63] : '=';
     }
-    EXPECT_EQ(Request::DecodeBase64(base64), png);
+    EXPECT_EQ(Platform::Crypto::EncodeBase64(png), base64);
     SpritePtr sprite;
     Request::LoadSpriteCallback(base64, [&](SpritePtr loaded) { sprite = loaded; });
     ASSERT_TRUE(sprite);
@@ -303,8 +311,6 @@ TEST_F(RequestTest, Base64PicturesDecodeEvenWithArchivesAndFallThroughWhenTheyDo
     bool none = false;
     Request::LoadSpriteCallback("abcd", [&](SpritePtr loaded) { none = loaded == nullptr; });
     EXPECT_TRUE(none);
-    EXPECT_FALSE(Request::DecodeBase64("ab=c"));
-    EXPECT_FALSE(Request::DecodeBase64("a!bc"));
 }
 
 TEST_F(RequestTest, AudioWithoutArchivesIsDownloadedCachedAndDecodedByItsContainer) {

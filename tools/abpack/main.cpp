@@ -55,11 +55,11 @@ int main(int argc, char** argv) {
         PrintUsage(stderr);
         return 2;
     }
-    auto result = Platform::Archive::PackFolder(paths[0], paths[1], prefix);
-    if (!result.ok) {
-        std::fprintf(stderr, "abpack: %s\n", result.error.c_str());
+    auto packed = Platform::Archive::PackFolder(paths[0], paths[1], prefix);
+    if (!packed) {
+        std::fprintf(stderr, "abpack: %s\n", packed.Error().c_str());
         return 1;
     }
-    std::printf("abpack: %zu files packed into %s\n", result.entries, paths[1].c_str());
+    std::printf("abpack: %zu files packed into %s\n", *packed, paths[1].c_str());
     return 0;
 }

@@ -1,42 +1,16 @@
 #include "Platform/Archive/ArchiveCache.h"
 
-#include <fmt/format.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "Platform/Crypto/Digest.h"
+#include "Platform/Storage/AtomicFile.h"
 
-#include <fstream>
+#include <fmt/format.h>
+
 #include <system_error>
 
 namespace Platform::Archive {
 
-namespace {
-
-std::vector<unsigned char> Digest(const EVP_MD* type, std::string_view text) {
-    std::vector<unsigned char> digest(size_t(EVP_MD_get_size(type)));
-    unsigned int length = 0;
-    EVP_Digest(text.data(), text.size(), digest.data(), &length, type, nullptr);
-    digest.resize(length);
-    return digest;
-}
-
-std::string Hex(const unsigned char* data, size_t size) {
-    std::string text;
-    text.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i)
-        text += fmt::format("{:02x}", data[i]);
-    return text;
-}
-
-std::string UniqueSuffix() {
-    unsigned char random[8];
-    RAND_bytes(random, sizeof random);
-    return Hex(random, sizeof random);
-}
-
-} // namespace
-
 Hash128 Hash128::Of(std::string_view text) {
-    auto digest = Digest(EVP_md5(), text);
+    const Crypto::Md5Digest digest = Crypto::Md5(text);
     Hash128 hash;
     for (int i = 0; i < 8; ++i) {
         hash.high = hash.high << 8 | digest[size_t(i)];
@@ -90,8 +64,7 @@ ArchiveCache::ArchiveCache(std::filesystem::path folder, Net::HttpClient& client
     : m_folder(std::move(folder)), m_client(client) {}
 
 std::filesystem::path ArchiveCache::NameFolder(std::string_view name) const {
-    auto digest = Digest(EVP_sha256(), name);
-    return m_folder / Hex(digest.data(), digest.size());
+    return m_folder / Crypto::ToHex(Crypto::Sha256(name));
 }
 
 bool ArchiveCache::IsVersionCached(std::string_view name, Hash128 version) const {
@@ -132,42 +105,42 @@ std::shared_ptr<ArchiveDownload> ArchiveCache::Request(std::string url, std::str
         std::filesystem::remove(cached, error);
     }
 
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        download->Finish(nullptr, fmt::format("cannot create the cache folder {}: {}", folder.string(), error.message()));
+    // The name beside its versions says whose they are; the stream below makes the folder.
+    if (Status named = Storage::WriteFileAtomically(folder / "name.txt", name, Storage::Durability::Cache); !named) {
+        download->Finish(nullptr, fmt::format("cannot set up the cache of {}: {}", download->Url(), named.Error()));
         return download;
     }
-    {
-        std::ofstream(folder / "name.txt", std::ios::binary | std::ios::trunc) << name;
+    Result<Storage::AtomicFileStream> opened = Storage::AtomicFileStream::Open(cached, Storage::Durability::Cache);
+    if (!opened) {
+        download->Finish(nullptr, fmt::format("cannot cache {}: {}", download->Url(), opened.Error()));
+        return download;
     }
-    auto temporary = folder / (version.ToString() + ".ab.part-" + UniqueSuffix());
+    // Appended on the client's worker while the transfer runs, then committed or abandoned on the
+    // main thread once it is done; dropped with the request, it removes its temporary file.
+    auto file = std::make_shared<Storage::AtomicFileStream>(std::move(*opened));
     Net::HttpRequest request;
     request.url = std::move(url);
-    request.saveTo = temporary;
-    download->m_transfer = m_client.Send(std::move(request), [download, temporary, cached](Net::HttpTransfer& transfer) {
+    request.bodySink = [file](std::span<const uint8_t> bytes) { return file->Append(bytes); };
+    download->m_transfer = m_client.Send(std::move(request), [download, file, cached](Net::HttpTransfer& transfer) {
         const auto& response = transfer.Response();
-        std::error_code ignored;
         if (!response.Succeeded()) {
-            std::filesystem::remove(temporary, ignored);
+            file->Abandon();
             download->Finish(nullptr, response.ErrorText());
             return;
         }
-        auto check = Archive::OpenFile(temporary);
+        auto check = Archive::OpenFile(file->TemporaryPath());
         if (!check.archive) {
-            std::filesystem::remove(temporary, ignored);
+            file->Abandon();
             download->Finish(nullptr, fmt::format("{} is no asset archive: {}", download->Url(), check.error));
             return;
         }
         check.archive->Unload(UnloadObjects::Yes);
-        std::error_code renamed;
-        std::filesystem::rename(temporary, cached, renamed);
-        if (renamed) {
-            std::filesystem::remove(temporary, ignored);
-            download->Finish(nullptr, fmt::format("cannot store {}: {}", cached.string(), renamed.message()));
+        if (Status committed = file->Commit(); !committed) {
+            download->Finish(nullptr, fmt::format("cannot store {}: {}", cached.string(), committed.Error()));
             return;
         }
-        auto opened = Archive::OpenFile(cached);
-        download->Finish(std::move(opened.archive), std::move(opened.error));
+        auto stored = Archive::OpenFile(cached);
+        download->Finish(std::move(stored.archive), std::move(stored.error));
     });
     return download;
 }

@@ -1,6 +1,7 @@
 #include "Platform/Archive/ArchivePacker.h"
 
 #include "Platform/Archive/Archive.h"
+#include "Platform/Storage/AtomicFile.h"
 
 #include <fmt/format.h>
 #include <zip.h>
@@ -18,46 +19,36 @@ namespace {
 // 2000-01-01 00:00:00 UTC: a fixed entry time keeps packed archives reproducible.
 constexpr time_t FixedEntryTime = 946684800;
 
-std::filesystem::path TemporaryPath(const std::filesystem::path& output) {
-    auto temporary = output;
-    temporary += ".part";
-    return temporary;
+// libzip writes nothing for an archive without entries; an empty archive is just its
+// end-of-central-directory record.
+constexpr uint8_t EmptyArchive[22] = {'P', 'K', 5, 6};
+
+std::string ZipError(zip_error_t* error) {
+    std::string text = zip_error_strerror(error);
+    zip_error_fini(error);
+    return text;
 }
 
-} // namespace
-
-PackResult PackEntries(const std::vector<PackEntry>& entries, const std::filesystem::path& output) {
-    std::set<std::string_view> seen;
-    for (const auto& entry : entries) {
-        if (!IsSafeEntryName(entry.name) || entry.name.ends_with('/'))
-            return {false, fmt::format("entry name \"{}\" is absolute, leaves the archive or is a folder", entry.name), 0};
-        if (!seen.insert(entry.name).second)
-            return {false, fmt::format("entry name \"{}\" appears twice", entry.name), 0};
-    }
-
-    auto temporary = TemporaryPath(output);
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    if (entries.empty()) {
-        // libzip writes no file for an archive without entries; an empty archive is just its
-        // end-of-central-directory record.
-        static constexpr char empty[22] = {'P', 'K', 5, 6};
-        std::ofstream(temporary, std::ios::binary).write(empty, sizeof empty);
-    }
-    int code = 0;
-    zip_t* archive = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+// The bytes of the archive made of `entries`, built in memory.
+Result<std::vector<uint8_t>> BuildArchive(const std::vector<PackEntry>& entries) {
+    if (entries.empty())
+        return std::vector<uint8_t>(std::begin(EmptyArchive), std::end(EmptyArchive));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer)
+        return Failure("cannot build the archive: " + ZipError(&error));
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        PackResult result{false, fmt::format("cannot create {}: {}", temporary.string(), zip_error_strerror(&error)), 0};
-        zip_error_fini(&error);
-        return result;
+        zip_source_free(buffer); // a failed open leaves the source to its maker
+        return Failure("cannot build the archive: " + ZipError(&error));
     }
-    auto fail = [&](const std::string& what) {
-        PackResult result{false, fmt::format("{}: {}", what, zip_strerror(archive)), 0};
+    zip_source_keep(buffer); // the archive's close would free it; its bytes are read after that
+    auto fail = [&](const std::string& what) -> Result<std::vector<uint8_t>> {
+        std::string text = fmt::format("{}: {}", what, zip_strerror(archive));
         zip_discard(archive);
-        std::filesystem::remove(temporary, ignored);
-        return result;
+        zip_source_free(buffer);
+        return Failure(std::move(text));
     };
     for (const auto& entry : entries) {
         // The buffer is read when the archive is closed; `entries` outlives that.
@@ -74,25 +65,50 @@ PackResult PackEntries(const std::vector<PackEntry>& entries, const std::filesys
             zip_file_set_mtime(archive, zip_uint64_t(index), FixedEntryTime, 0) != 0)
             return fail("cannot set up " + entry.name);
     }
-    if (entries.empty()) {
-        zip_discard(archive);
-    } else if (zip_close(archive) != 0) {
-        return fail("cannot write " + temporary.string());
+    if (zip_close(archive) != 0)
+        return fail("cannot build the archive");
+
+    std::vector<uint8_t> bytes;
+    bool read = zip_source_open(buffer) == 0;
+    if (read) {
+        zip_int64_t size = zip_source_seek(buffer, 0, SEEK_END) == 0 ? zip_source_tell(buffer) : -1;
+        read = size >= 0 && zip_source_seek(buffer, 0, SEEK_SET) == 0;
+        if (read) {
+            bytes.resize(size_t(size));
+            read = zip_source_read(buffer, bytes.data(), bytes.size()) == size;
+        }
+        zip_source_close(buffer);
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, output, renamed);
-    if (renamed) {
-        std::filesystem::remove(temporary, ignored);
-        return {false, fmt::format("cannot write {}: {}", output.string(), renamed.message()), 0};
-    }
-    return {true, {}, entries.size()};
+    std::string text = read ? std::string() : zip_error_strerror(zip_source_error(buffer));
+    zip_source_free(buffer);
+    if (!read)
+        return Failure("cannot read the built archive: " + text);
+    return bytes;
 }
 
-PackResult PackFolder(const std::filesystem::path& folder, const std::filesystem::path& output,
-                      const std::string& prefix) {
+} // namespace
+
+Result<size_t> PackEntries(const std::vector<PackEntry>& entries, const std::filesystem::path& output) {
+    std::set<std::string_view> seen;
+    for (const auto& entry : entries) {
+        if (!IsSafeEntryName(entry.name) || entry.name.ends_with('/'))
+            return Failure(fmt::format("entry name \"{}\" is absolute, leaves the archive or is a folder", entry.name));
+        if (!seen.insert(entry.name).second)
+            return Failure(fmt::format("entry name \"{}\" appears twice", entry.name));
+    }
+    Result<std::vector<uint8_t>> bytes = BuildArchive(entries);
+    if (!bytes)
+        return Failure(fmt::format("cannot pack {}: {}", output.string(), bytes.Error()));
+    if (Status written = Storage::WriteFileAtomically(output, *bytes); !written)
+        return Failure(written.Error());
+    return entries.size();
+}
+
+Result<size_t> PackFolder(const std::filesystem::path& folder, const std::filesystem::path& output,
+                              const std::string& prefix) {
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
-        return {false, fmt::format("{} is not a folder", folder.string()), 0};
+        return Failure(fmt::format("{} is not a folder", folder.string()));
     std::vector<std::filesystem::path> files;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
@@ -100,7 +116,7 @@ PackResult PackFolder(const std::filesystem::path& folder, const std::filesystem
             files.push_back(it->path());
     }
     if (error)
-        return {false, fmt::format("cannot list {}: {}", folder.string(), error.message()), 0};
+        return Failure(fmt::format("cannot list {}: {}", folder.string(), error.message()));
     std::vector<PackEntry> entries;
     for (const auto& file : files) {
         std::string relative = file.lexically_relative(folder).generic_string();
@@ -109,7 +125,7 @@ PackResult PackFolder(const std::filesystem::path& folder, const std::filesystem
             continue; // the archive being written inside its own folder
         std::ifstream in(file, std::ios::binary);
         if (!in)
-            return {false, fmt::format("cannot read {}", file.string()), 0};
+            return Failure(fmt::format("cannot read {}", file.string()));
         PackEntry entry;
         entry.name = prefix.empty() ? relative : prefix + "/" + relative;
         entry.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

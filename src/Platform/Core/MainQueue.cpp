@@ -4,6 +4,30 @@
 
 namespace Platform {
 
+MainQueue::MainQueue() : m_link(std::make_shared<Link>()) { m_link->queue = this; }
+
+MainQueue::~MainQueue()
+{
+    std::lock_guard lock(m_link->mutex);
+    m_link->queue = nullptr;
+}
+
+bool MainQueue::WeakPoster::Post(Callback callback) const
+{
+    if (!m_link)
+        return false;
+    {
+        std::lock_guard lock(m_link->mutex);
+        if (m_link->queue) {
+            m_link->queue->Post(std::move(callback));
+            return true;
+        }
+    }
+    // Dropped outside the lock: its captures may post again while they die.
+    callback = nullptr;
+    return false;
+}
+
 void MainQueue::Post(Callback callback)
 {
     if (!callback)

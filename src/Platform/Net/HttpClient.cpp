@@ -114,6 +114,11 @@ struct TransferJob {
                 job->fileError = "cannot write " + job->request.saveTo.string();
                 return 0;
             }
+        } else if (job->request.bodySink) {
+            if (Status taken = job->request.bodySink({reinterpret_cast<const uint8_t*>(data), length}); !taken) {
+                job->fileError = taken.Error();
+                return 0;
+            }
         } else {
             auto& body = job->transfer->m_response.body;
             body.insert(body.end(), data, data + length);

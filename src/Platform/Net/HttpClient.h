@@ -9,6 +9,8 @@
 // body. Certificates are always verified (peer and host name) against the system's authorities;
 // ClientOptions::extraCaFile adds one more trusted authority (tests trust their own this way).
 // Not supported: other protocols, proxies set by the caller, cookies, uploads from files.
+#include "Platform/Core/Result.h"
+
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,6 +47,9 @@ struct HttpRequest {
     std::string body;               // sent with Post
     double timeoutSeconds = 0;      // the whole transfer; 0 or less: no limit
     std::filesystem::path saveTo;   // when set, the body is written to this file instead of memory
+    // When set (and saveTo is not), each piece of the body goes to it on the worker thread as it
+    // arrives, instead of into memory; a failure ends the transfer with the sink's error text.
+    std::function<Status(std::span<const uint8_t>)> bodySink;
 };
 
 struct HttpResponse {

@@ -8,27 +8,27 @@ DatabasePtr CacheDb::Select(const std::string& name)
     return found == m_cache.end() ? nullptr : found->second;
 }
 
-StoreResult CacheDb::Insert(const std::string& name, DatabasePtr database)
+Platform::Status CacheDb::Insert(const std::string& name, DatabasePtr database)
 {
     if (database)
         m_cache.try_emplace(name, std::move(database));
-    return StoreResult::Ok();
+    return {};
 }
 
-StoreResult CacheDb::Update(const std::string& name, DatabasePtr database)
+Platform::Status CacheDb::Update(const std::string& name, DatabasePtr database)
 {
     if (!database)
-        return StoreResult::Ok();
+        return {};
     auto [slot, inserted] = m_cache.try_emplace(name, database);
     if (!inserted && slot->second != database)
         slot->second = std::move(database);
-    return StoreResult::Ok();
+    return {};
 }
 
-StoreResult CacheDb::Delete(const std::string& name)
+Platform::Status CacheDb::Delete(const std::string& name)
 {
     m_cache.erase(name);
-    return StoreResult::Ok();
+    return {};
 }
 
 void CacheDb::Destroy() { m_cache.clear(); }

@@ -10,10 +10,10 @@ class CacheDb final : public SyncDatabase {
 public:
     [[nodiscard]] DatabasePtr Select(const std::string& name) override;
     // Stores the database only when the name is not cached yet.
-    StoreResult Insert(const std::string& name, DatabasePtr database) override;
+    Platform::Status Insert(const std::string& name, DatabasePtr database) override;
     // Stores the database, replacing a cached one that is another object.
-    StoreResult Update(const std::string& name, DatabasePtr database) override;
-    StoreResult Delete(const std::string& name) override;
+    Platform::Status Update(const std::string& name, DatabasePtr database) override;
+    Platform::Status Delete(const std::string& name) override;
     void Destroy() override;
 
 private:

@@ -3,7 +3,7 @@
 // objects. Databases are handed out by shared handle: the handle is the cached object itself, and
 // changes made through it are changes to the store.
 #include "Render/Database/JsonValue.h"
-#include "Render/Database/StoreResult.h"
+#include "Platform/Core/Result.h"
 
 #include <future>
 #include <memory>
@@ -19,9 +19,9 @@ public:
 
     // The database of the name, or null.
     [[nodiscard]] virtual DatabasePtr Select(const std::string& name) = 0;
-    virtual StoreResult Insert(const std::string& name, DatabasePtr database) = 0;
-    virtual StoreResult Update(const std::string& name, DatabasePtr database) = 0;
-    virtual StoreResult Delete(const std::string& name) = 0;
+    virtual Platform::Status Insert(const std::string& name, DatabasePtr database) = 0;
+    virtual Platform::Status Update(const std::string& name, DatabasePtr database) = 0;
+    virtual Platform::Status Delete(const std::string& name) = 0;
     virtual void Destroy() = 0;
 };
 
@@ -32,9 +32,9 @@ public:
     virtual ~IDatabaseAsync() = default;
 
     [[nodiscard]] virtual std::future<DatabasePtr> SelectAsync(const std::string& name) = 0;
-    [[nodiscard]] virtual std::future<StoreResult> InsertAsync(const std::string& name, DatabasePtr database) = 0;
-    [[nodiscard]] virtual std::future<StoreResult> UpdateAsync(const std::string& name, DatabasePtr database) = 0;
-    [[nodiscard]] virtual std::future<StoreResult> DeleteAsync(const std::string& name) = 0;
+    [[nodiscard]] virtual std::future<Platform::Status> InsertAsync(const std::string& name, DatabasePtr database) = 0;
+    [[nodiscard]] virtual std::future<Platform::Status> UpdateAsync(const std::string& name, DatabasePtr database) = 0;
+    [[nodiscard]] virtual std::future<Platform::Status> DeleteAsync(const std::string& name) = 0;
 
 protected:
     template<typename T>

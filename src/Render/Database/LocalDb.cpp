@@ -157,7 +157,7 @@ void LocalDb::Set(const std::string& name, DatabasePtr database)
 
 void LocalDb::Save(const std::string& name, DatabasePtr database) { Set(name, std::move(database)); }
 
-StoreResult LocalDb::Save(const std::string& name)
+Platform::Status LocalDb::Save(const std::string& name)
 {
     LocalDb& self = Singleton();
     return self.Update(name, Get(name));
@@ -175,14 +175,14 @@ DatabasePtr LocalDb::Select(const std::string& name)
 DatabasePtr LocalDb::ReadFile(const std::string& name)
 {
     const std::filesystem::path path = FilePath(name);
-    std::string error;
-    std::optional<std::string> content = m_files->ReadAll(path, error);
-    if (!content && !error.empty()) {
-        LogLog::Error(fmt::format("{0} query={1}", error, name));
-        LogLog::Error(fmt::format("LocalDb: cannot read {}: {}; it is not replaced", path.string(), error));
+    Platform::Result<std::optional<std::string>> read = m_files->ReadAll(path);
+    if (!read) {
+        LogLog::Error(fmt::format("{0} query={1}", read.Error(), name));
+        LogLog::Error(fmt::format("LocalDb: cannot read {}: {}; it is not replaced", path.string(), read.Error()));
         m_notReplaced.insert(path.string()); // what it holds is unknown: a write could destroy progress
         return std::make_shared<Json>(Json::object());
     }
+    const std::optional<std::string>& content = *read;
     std::string_view text = content ? std::string_view(*content) : _defaultJsonStr;
     if (text.starts_with(ByteOrderMark))
         text.remove_prefix(ByteOrderMark.size());
@@ -223,11 +223,11 @@ void LocalDb::KeepCorrupt(const std::filesystem::path& file)
     if (m_keptCorrupt.contains(file.string()))
         return; // kept already in this run; the file may since hold our own write
     const std::filesystem::path corrupt = CorruptPath(file);
-    if (StoreResult copied = m_files->Copy(file, corrupt); !copied) {
+    if (Platform::Status copied = m_files->Copy(file, corrupt); !copied) {
         // Its only copy: it is not replaced, and the next read tries to keep it again.
         m_notReplaced.insert(file.string());
         LogLog::Error(fmt::format("LocalDb: the unreadable file {} could not be kept as {}: {}; it is not replaced",
-                                  file.string(), corrupt.string(), copied.error));
+                                  file.string(), corrupt.string(), copied.Error()));
         return;
     }
     m_keptCorrupt.insert(file.string());
@@ -236,51 +236,51 @@ void LocalDb::KeepCorrupt(const std::filesystem::path& file)
                               file.string(), corrupt.string()));
 }
 
-StoreResult LocalDb::WriteFile(const std::filesystem::path& path, const Json& database)
+Platform::Status LocalDb::WriteFile(const std::filesystem::path& path, const Json& database)
 {
     if (m_notReplaced.contains(path.string()))
-        return StoreResult::Failed("the file could not be read or kept, so it is not replaced");
+        return Platform::Failure("the file could not be read or kept, so it is not replaced");
     return m_files->WriteAtomic(path, FileText(database));
 }
 
-StoreResult LocalDb::Insert(const std::string& name, DatabasePtr database)
+Platform::Status LocalDb::Insert(const std::string& name, DatabasePtr database)
 {
     (void)_cacheDb->Insert(name, database);
     if (baseSavePath.empty() || !database)
-        return StoreResult::Ok();
+        return {};
     const std::filesystem::path path = FilePath(name);
     if (m_files->Exists(path))
-        return StoreResult::Ok();
-    StoreResult written = WriteFile(path, *database);
+        return {};
+    Platform::Status written = WriteFile(path, *database);
     if (!written)
-        LogLog::Error(fmt::format("LocalDb: cannot write {}: {}", path.string(), written.error));
+        LogLog::Error(fmt::format("LocalDb: cannot write {}: {}", path.string(), written.Error()));
     return written;
 }
 
-StoreResult LocalDb::Update(const std::string& name, DatabasePtr database)
+Platform::Status LocalDb::Update(const std::string& name, DatabasePtr database)
 {
     if (!database)
-        return StoreResult::Failed("no database named " + name);
+        return Platform::Failure("no database named " + name);
     (void)_cacheDb->Update(name, database);
     if (baseSavePath.empty()) {
         LogLog::Error(fmt::format("LocalDb: cannot write \"{}\": no save folder before LocalDb::Init", name));
-        return StoreResult::Failed("no save folder before LocalDb::Init");
+        return Platform::Failure("no save folder before LocalDb::Init");
     }
     const std::filesystem::path path = FilePath(name);
-    StoreResult written = WriteFile(path, *database);
+    Platform::Status written = WriteFile(path, *database);
     if (!written)
-        LogLog::Error(fmt::format("LocalDb: cannot write {}: {}", path.string(), written.error));
+        LogLog::Error(fmt::format("LocalDb: cannot write {}: {}", path.string(), written.Error()));
     return written;
 }
 
-StoreResult LocalDb::Delete(const std::string& name)
+Platform::Status LocalDb::Delete(const std::string& name)
 {
     (void)_cacheDb->Delete(name);
     if (baseSavePath.empty())
-        return StoreResult::Ok();
-    StoreResult removed = m_files->Remove(FilePath(name));
+        return {};
+    Platform::Status removed = m_files->Remove(FilePath(name));
     if (!removed)
-        LogLog::Error(fmt::format("LocalDb: cannot delete {}: {}", FilePath(name).string(), removed.error));
+        LogLog::Error(fmt::format("LocalDb: cannot delete {}: {}", FilePath(name).string(), removed.Error()));
     else
         m_notReplaced.erase(FilePath(name).string()); // deleted on purpose: nothing is left to keep
     return removed;

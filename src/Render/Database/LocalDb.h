@@ -45,14 +45,14 @@ public:
     // Writes the cached database of the name to its file (reading the file first when nothing is
     // cached). A failure is logged with the file's name and the system's error text and returned;
     // the cache is unchanged either way.
-    static StoreResult Save(const std::string& name);
+    static Platform::Status Save(const std::string& name);
 
     // IDatabase. Update caches and writes the file; Insert caches and writes only when there is no
     // file; Delete drops the cache entry and the file; Destroy empties the cache only.
     [[nodiscard]] DatabasePtr Select(const std::string& name) override;
-    StoreResult Insert(const std::string& name, DatabasePtr database) override;
-    StoreResult Update(const std::string& name, DatabasePtr database) override;
-    StoreResult Delete(const std::string& name) override;
+    Platform::Status Insert(const std::string& name, DatabasePtr database) override;
+    Platform::Status Update(const std::string& name, DatabasePtr database) override;
+    Platform::Status Delete(const std::string& name) override;
     void Destroy() override;
 
     // The persistent data folder (the shell sets it from the platform's storage or --data);
@@ -81,7 +81,7 @@ private:
     DatabasePtr ReadFile(const std::string& name);
     void KeepCorrupt(const std::filesystem::path& file);
     // Writes the file, unless it is one that could not be read or kept in this run.
-    StoreResult WriteFile(const std::filesystem::path& path, const Json& database);
+    Platform::Status WriteFile(const std::filesystem::path& path, const Json& database);
 
     std::string baseSavePath;
     std::unique_ptr<IDatabase> _cacheDb;

@@ -1,6 +1,6 @@
 #include "Render/Utils/Is.h"
 
-#include <string>
+#include "Platform/Crypto/Base64.h"
 
 namespace Render::Utils {
 
@@ -13,9 +13,10 @@ bool IsBase64Letter(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
-// A length that is a multiple of 4: Base64 letters, then at most maxPadding "=".
-bool LettersThenPadding(std::string_view text, size_t maxPadding)
+// A length that is a multiple of 4: Base64 letters, then at most three "=".
+bool LettersThenPadding(std::string_view text)
 {
+    constexpr size_t maxPadding = 3;
     if (text.size() % 4 != 0)
         return false;
     size_t letters = 0;
@@ -34,14 +35,9 @@ bool Is::IsBase64String(std::string_view text, bool useTryCatch)
             text.remove_prefix(1);
         while (!text.empty() && IsBlank(text.back()))
             text.remove_suffix(1);
-        return LettersThenPadding(text, 3);
+        return LettersThenPadding(text);
     }
-    // What a strict decoder accepts: blanks anywhere are skipped.
-    std::string compact;
-    for (char c : text)
-        if (!IsBlank(c))
-            compact += c;
-    return LettersThenPadding(compact, 2);
+    return Platform::Crypto::DecodeBase64(text).Ok();
 }
 
 } // namespace Render::Utils

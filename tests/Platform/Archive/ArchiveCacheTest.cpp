@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 using namespace Platform::Archive;
 using FakeServers::MainQueue;
 using FakeServers::Server;
@@ -142,6 +145,41 @@ TEST(ArchiveCache, FailedCutOrBrokenDownloadsLeaveNoEntry) {
         EXPECT_NE(download->Error().find(c.error), std::string::npos) << download->Error();
         EXPECT_FALSE(cache.IsVersionCached(url, Hash128::Of(url)));
     }
+    EXPECT_TRUE(CacheFiles(dir / "cache").empty());
+}
+
+TEST(ArchiveCache, ADownloadDroppedWithItsClientLeavesNoTemporaryFile) {
+    TempDir dir;
+    const auto bytes = TestFiles::ReadFile(TestFiles::PackGame(dir));
+    // Sends half the archive, then holds the connection until the test lets it go.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Server server;
+    server.Routes().Get("/stall.ab", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(bytes.size(), "application/octet-stream",
+                                      [&, released](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (offset > 0) {
+                                              released.wait();
+                                              return false;
+                                          }
+                                          sink.write(reinterpret_cast<const char*>(bytes.data()), bytes.size() / 2);
+                                          return true;
+                                      });
+    });
+    server.Start();
+    MainQueue queue;
+    auto client = std::make_unique<Platform::Net::HttpClient>(queue.Poster());
+    {
+        ArchiveCache cache(dir / "cache", *client);
+        const auto url = server.Url("/stall.ab");
+        auto download = cache.Request(url, url, Hash128::Of(url));
+        while (download->DownloadedBytes() == 0)
+            std::this_thread::yield(); // the worker's counter; nothing is posted before the end
+        EXPECT_EQ(CacheFiles(dir / "cache").size(), 1u); // the temporary file, half written
+        client.reset(); // abandons the transfer; its callbacks never run
+        EXPECT_FALSE(download->IsDone());
+    }
+    release.set_value();
     EXPECT_TRUE(CacheFiles(dir / "cache").empty());
 }
 

@@ -4,6 +4,8 @@
 #include "Platform/Core/Console.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 #include <zip.h>
 
 using namespace Platform::Archive;
@@ -169,10 +171,10 @@ TEST(Archive, EntriesThatEscapeAreRefusedOnOpenAndByThePacker) {
         EXPECT_FALSE(opened.archive->LoadText(name)) << name;
         EXPECT_EQ(capture.Count("\"" + name + "\" refused"), 1u) << name;
         auto packed = PackEntries({{name, TestFiles::Bytes("x")}}, dir / "out.ab");
-        EXPECT_FALSE(packed.ok) << name;
+        EXPECT_FALSE(packed) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out.ab"));
-    EXPECT_FALSE(PackEntries({{"a.txt", {}}, {"a.txt", {}}}, dir / "out.ab").ok);
+    EXPECT_FALSE(PackEntries({{"a.txt", {}}, {"a.txt", {}}}, dir / "out.ab"));
 }
 
 TEST(Archive, UnloadKeepsOrReleasesTheLoadedObjects) {
@@ -204,22 +206,31 @@ TEST(Archive, PackFolderNamesFilesUnderThePrefixInOrder) {
     std::filesystem::create_directories(dir / "src/empty");
     std::filesystem::create_symlink("/etc/hostname", dir / "src/link.txt");
     auto result = PackFolder(dir / "src", dir / "out.ab", std::string(ResourceRoot));
-    ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.entries, 3u);
+    ASSERT_TRUE(result) << result.Error();
+    EXPECT_EQ(*result, 3u);
     auto archive = Archive::OpenFile(dir / "out.ab").archive;
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->EntryNames(),
               (std::vector<std::string>{Root + "A/Sub/c.png", Root + "A/z.json", Root + "b.txt"}));
     EXPECT_EQ(archive->LoadText(Root + "b.txt")->Text(), "b");
     // Same input, same bytes.
-    ASSERT_TRUE(PackFolder(dir / "src", dir / "again.ab", std::string(ResourceRoot)).ok);
+    ASSERT_TRUE(PackFolder(dir / "src", dir / "again.ab", std::string(ResourceRoot)));
     EXPECT_EQ(TestFiles::ReadFile(dir / "out.ab"), TestFiles::ReadFile(dir / "again.ab"));
-    EXPECT_FALSE(PackFolder(dir / "nothing", dir / "x.ab", "").ok);
-    // An empty folder still gives an archive, one without entries.
-    ASSERT_TRUE(PackFolder(dir / "src/empty", dir / "empty.ab", "").ok);
-    auto empty = Archive::OpenFile(dir / "empty.ab");
-    ASSERT_TRUE(empty.archive) << empty.error;
-    EXPECT_TRUE(empty.archive->EntryNames().empty());
+    EXPECT_FALSE(PackFolder(dir / "nothing", dir / "x.ab", ""));
+    // An empty folder still gives an archive, one without entries; packing over an existing archive
+    // replaces it whole.
+    ASSERT_TRUE(PackFolder(dir / "src/empty", dir / "empty.ab", ""));
+    ASSERT_TRUE(PackFolder(dir / "src/empty", dir / "again.ab", ""));
+    for (const char* name : {"empty.ab", "again.ab"}) {
+        auto empty = Archive::OpenFile(dir / name);
+        ASSERT_TRUE(empty.archive) << empty.error;
+        EXPECT_TRUE(empty.archive->EntryNames().empty());
+    }
+    // No temporary file is left beside the archives.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"again.ab", "empty.ab", "out.ab", "src"}));
 }
 
 TEST(Archive, PackerToolPrintsUsageAndPacksAFolder) {

@@ -77,7 +77,7 @@ inline std::vector<Platform::Archive::PackEntry> GameEntries() {
 inline std::filesystem::path PackGame(const TempDir& dir, const std::string& name = "game.ab") {
     auto path = dir / name;
     auto result = Platform::Archive::PackEntries(GameEntries(), path);
-    EXPECT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(result) << result.Error();
     return path;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -64,4 +66,74 @@ TEST(MainQueue, WorkersPostInOrderPerThreadAndNothingIsLost)
         ASSERT_EQ(seenA[i], i);
         ASSERT_EQ(seenB[i], i);
     }
+}
+
+TEST(MainQueue, WeakPosterFeedsTheQueueWhileItLivesAndDropsPostsAfterIt)
+{
+    auto queue = std::make_unique<MainQueue>();
+    const MainQueue::WeakPoster poster = queue->GetWeakPoster();
+    auto token = std::make_shared<int>(0); // counts the callbacks that still hold it
+    std::atomic<int> accepted {0};
+    std::atomic<int> ran {0};
+    std::atomic<bool> queueGone {false};
+    std::atomic<bool> droppedAfterGone {false};
+
+    // The worker posts until it has seen the queue go, then once more: that post must be dropped.
+    std::thread worker([&, poster] {
+        for (;;) {
+            const bool gone = queueGone.load();
+            const bool posted = poster.Post([token, &ran] { ++ran; });
+            if (posted)
+                ++accepted;
+            if (gone) {
+                droppedAfterGone = !posted;
+                return;
+            }
+        }
+    });
+    while (ran.load() < 100) {
+        queue->Drain();
+        std::this_thread::yield();
+    }
+    // Destroyed while the worker still posts: posts under way finish first, later ones drop.
+    queue.reset();
+    queueGone = true;
+    worker.join();
+
+    EXPECT_TRUE(droppedAfterGone);
+    EXPECT_GE(accepted.load(), ran.load());
+    EXPECT_EQ(token.use_count(), 1); // queued and dropped callbacks alike are released
+
+    // A poster made of std::function form (as clients take it) behaves the same.
+    const int before = ran.load();
+    std::function<void(MainQueue::Callback)> asFunction = poster;
+    asFunction([&ran] { ++ran; });
+    EXPECT_EQ(ran.load(), before);
+    EXPECT_FALSE(MainQueue::WeakPoster(poster).Post([] {}));
+}
+
+TEST(MainQueue, CallbacksDyingWithTheQueueMayPostThroughItsWeakPoster)
+{
+    int ran = 0;
+    {
+        MainQueue queue;
+        MainQueue::WeakPoster poster = queue.GetWeakPoster();
+        // Its captures post again while the queue destroys them: dropped, and no lock is held twice.
+        struct PostsWhenDestroyed {
+            PostsWhenDestroyed(MainQueue::WeakPoster to, int* counter) : poster(std::move(to)), ran(counter) {}
+            MainQueue::WeakPoster poster;
+            int* ran;
+            ~PostsWhenDestroyed() { poster.Post([ran = ran] { ++*ran; }); }
+        };
+        auto dying = std::make_shared<PostsWhenDestroyed>(poster, &ran);
+        queue.Post([dying] {});
+        dying.reset();
+        EXPECT_TRUE(poster.Post([&ran] { ++ran; }));
+        EXPECT_EQ(queue.Drain(), 2u);
+        EXPECT_EQ(ran, 1);
+        // The drained callback died and posted again; that post waits in the queue.
+        EXPECT_EQ(queue.PendingCount(), 1u);
+        queue.Post([keep = std::make_shared<PostsWhenDestroyed>(poster, &ran)] {});
+    }
+    EXPECT_EQ(ran, 1);
 }

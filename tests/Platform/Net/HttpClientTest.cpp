@@ -178,6 +178,22 @@ TEST(HttpClient, ProgressAndHeadersArriveBeforeTheEndAndBodiesCanGoToFiles) {
     request.saveTo = dir / "no/such/folder/big.bin";
     auto unwritable = Fetch(queue, client, request);
     EXPECT_NE(unwritable.error.find("cannot write"), std::string::npos) << unwritable.error;
+
+    // A sink takes the body piece by piece; its failure ends the transfer with its text.
+    request.saveTo.clear();
+    size_t sunk = 0;
+    request.bodySink = [&sunk](std::span<const uint8_t> piece) {
+        sunk += piece.size();
+        return Platform::Status();
+    };
+    auto streamed = Fetch(queue, client, request);
+    EXPECT_TRUE(streamed.Succeeded());
+    EXPECT_TRUE(streamed.body.empty());
+    EXPECT_EQ(sunk, payload.size());
+    request.bodySink = [](std::span<const uint8_t>) -> Platform::Status { return Platform::Failure("disk full"); };
+    auto refused = Fetch(queue, client, request);
+    EXPECT_FALSE(refused.Succeeded());
+    EXPECT_EQ(refused.error, "disk full");
 }
 
 TEST(HttpClient, TlsIsRefusedUnlessTheTestAuthorityIsTrusted) {

@@ -5,6 +5,7 @@
 
 #include "Platform/Core/Console.h"
 
+#include <set>
 #include <unistd.h>
 
 using DatabaseTesting::ReadBytes;
@@ -12,7 +13,7 @@ using DatabaseTesting::WriteBytes;
 using Render::Database::DataAccessObject;
 using Render::Database::Json;
 using Render::Database::LocalDb;
-using Render::Database::StoreResult;
+using Platform::Status;
 
 namespace {
 
@@ -30,18 +31,18 @@ public:
     }
 
 protected:
-    StoreResult WriteBytes(int descriptor, std::string_view bytes) override
+    Status WriteBytes(int descriptor, std::string_view bytes) override
     {
         if (m_failure != Failure::HalfWrite)
             return FileStore::WriteBytes(descriptor, bytes);
         (void)FileStore::WriteBytes(descriptor, bytes.substr(0, bytes.size() / 2));
-        return StoreResult::Failed("No space left on device");
+        return Platform::Failure("No space left on device");
     }
-    StoreResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+    Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) override
     {
         if (m_failure != Failure::Rename)
             return FileStore::Rename(from, to);
-        return StoreResult::Failed("Input/output error");
+        return Platform::Failure("Input/output error");
     }
 
 private:
@@ -53,29 +54,29 @@ class CountingFiles : public Render::Database::FileStore {
 public:
     mutable int reads = 0;
     mutable int others = 0; // existence checks, writes, renames, deletes
-    [[nodiscard]] std::optional<std::string> ReadAll(const std::filesystem::path& path, std::string& error) const override
+    [[nodiscard]] Platform::Result<std::optional<std::string>> ReadAll(const std::filesystem::path& path) const override
     {
         ++reads;
-        return FileStore::ReadAll(path, error);
+        return FileStore::ReadAll(path);
     }
     [[nodiscard]] bool Exists(const std::filesystem::path& path) const override
     {
         ++others;
         return FileStore::Exists(path);
     }
-    StoreResult Remove(const std::filesystem::path& path) override
+    Status Remove(const std::filesystem::path& path) override
     {
         ++others;
         return FileStore::Remove(path);
     }
 
 protected:
-    StoreResult WriteBytes(int descriptor, std::string_view bytes) override
+    Status WriteBytes(int descriptor, std::string_view bytes) override
     {
         ++others;
         return FileStore::WriteBytes(descriptor, bytes);
     }
-    StoreResult Rename(const std::filesystem::path& from, const std::filesystem::path& to) override
+    Status Rename(const std::filesystem::path& from, const std::filesystem::path& to) override
     {
         ++others;
         return FileStore::Rename(from, to);
@@ -89,17 +90,25 @@ public:
         : m_goodReads(goodReads)
     {
     }
-    [[nodiscard]] std::optional<std::string> ReadAll(const std::filesystem::path& path, std::string& error) const override
+    [[nodiscard]] Platform::Result<std::optional<std::string>> ReadAll(const std::filesystem::path& path) const override
     {
         if (m_goodReads-- > 0)
-            return FileStore::ReadAll(path, error);
-        error = "Input/output error";
-        return std::nullopt;
+            return FileStore::ReadAll(path);
+        return Platform::Failure("Input/output error");
     }
 
 private:
     mutable int m_goodReads;
 };
+
+// The names in a folder: shows a temporary file left behind.
+std::set<std::string> FileNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
 
 void PutSaveRow(std::string key)
 {
@@ -128,7 +137,7 @@ TEST_F(LocalDbTest, SaveFileIsIndentedJsonWithAByteOrderMark)
                                  "  ]\n"
                                  "}";
     EXPECT_EQ(ReadBytes(SaveFile()), expected);
-    EXPECT_FALSE(std::filesystem::exists(Render::Database::FileStore::TemporaryPath(SaveFile())));
+    EXPECT_EQ(FileNames(SaveFile().parent_path()), std::set<std::string>{SaveFile().filename().string()});
 
     // Read back in a fresh run: the same tables, rows and kinds; a table the player does not know stays.
     WriteBytes(SaveFile(), std::string(Bom) + R"({"save":[{"key":"1","real":1.0}],"other":[{"x":1}]})" + "\n\t ");
@@ -197,13 +206,13 @@ TEST_F(LocalDbTest, FailedWritesLeaveTheOldFileWhole)
         (void)LocalDb::SetFileStore(std::make_shared<FailingFiles>(failure));
         PutSaveRow("2");
         Platform::ConsoleCapture capture;
-        StoreResult result = LocalDb::Save("sys");
+        Status result = LocalDb::Save("sys");
         EXPECT_FALSE(result);
-        EXPECT_FALSE(result.error.empty());
+        EXPECT_FALSE(result.Error().empty());
         EXPECT_TRUE(capture.Contains(SaveFile().string()));
-        EXPECT_TRUE(capture.Contains(result.error));
+        EXPECT_TRUE(capture.Contains(result.Error()));
         EXPECT_EQ(ReadBytes(SaveFile()), before);
-        EXPECT_FALSE(std::filesystem::exists(Render::Database::FileStore::TemporaryPath(SaveFile())));
+        EXPECT_EQ(FileNames(SaveFile().parent_path()), std::set<std::string>{SaveFile().filename().string()});
         // The cache still holds the new row, so the next good save writes it.
         EXPECT_EQ((*LocalDb::Get("sys"))["save"].size(), 2u);
     }
@@ -298,7 +307,7 @@ TEST_F(LocalDbTest, ASaveFileThatIsNoFileIsReportedNeverOverwritten)
     EXPECT_TRUE(LocalDb::Get("sys")->empty());
     EXPECT_TRUE(capture.Contains("query=sys"));
     PutSaveRow("1");
-    StoreResult result = LocalDb::Save("sys");
+    Status result = LocalDb::Save("sys");
     EXPECT_FALSE(result);
     EXPECT_TRUE(std::filesystem::is_directory(SaveFile() / "inside"));
 }
@@ -347,7 +356,7 @@ TEST_F(LocalDbTest, AFileThatCouldNotBeReadOrKeptIsNotReplaced)
         Platform::ConsoleCapture capture;
         EXPECT_TRUE(LocalDb::Get("sys")->empty()) << c.what;
         PutSaveRow("2");
-        StoreResult result = LocalDb::Save("sys");
+        Status result = LocalDb::Save("sys");
         EXPECT_FALSE(result) << c.what;
         EXPECT_TRUE(capture.Contains("not replaced")) << c.what;
         EXPECT_EQ(ReadBytes(SaveFile()), c.content) << c.what;

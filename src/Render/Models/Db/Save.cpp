@@ -7,7 +7,7 @@
 
 #include "Platform/Core/Engine.h"
 
-#include <mutex>
+#include <optional>
 
 namespace Render::Models {
 
@@ -43,58 +43,12 @@ std::unique_ptr<Utils::DelayAction>& DebounceSaveGlobal()
     return debounce;
 }
 
-// Hands the global save from the timer's thread to the main queue of the engine that was current
-// when the timer started, for as long as that engine lives. The engine holds the detacher in a frame
-// hook; its hooks die before its queue, and the detacher's end clears the queue under the lock the
-// timer's thread posts under, so nothing is ever posted to a queue that is gone.
-struct QueueBridge {
-    std::mutex mutex;
-    Platform::MainQueue* queue = nullptr;
-};
-
-struct QueueDetacher {
-    explicit QueueDetacher(std::shared_ptr<QueueBridge> target)
-        : bridge(std::move(target))
-    {
-    }
-    QueueDetacher(const QueueDetacher&) = delete;
-    QueueDetacher& operator=(const QueueDetacher&) = delete;
-    ~QueueDetacher()
-    {
-        std::lock_guard lock(bridge->mutex);
-        bridge->queue = nullptr;
-    }
-
-    std::shared_ptr<QueueBridge> bridge;
-};
-
-struct EngineBridge {
-    Platform::Engine* engine = nullptr;
-    std::shared_ptr<QueueBridge> bridge;
-};
-
-EngineBridge& CurrentBridge()
+// The poster of the engine queue the pending global save is handed to; a new engine's queue
+// starts the debounce again, since a refresh bound to a queue that is gone would be dropped.
+std::optional<Platform::MainQueue::WeakPoster>& CurrentPoster()
 {
-    static EngineBridge bridge;
-    return bridge;
-}
-
-// The bridge to the engine's queue, made (with its hook) the first time the engine is seen.
-// True when a new one was made.
-bool AttachTo(Platform::Engine& engine)
-{
-    EngineBridge& current = CurrentBridge();
-    if (current.bridge && current.engine == &engine) {
-        std::lock_guard lock(current.bridge->mutex);
-        if (current.bridge->queue == &engine.GetMainQueue())
-            return false;
-    }
-    current.engine = &engine;
-    current.bridge = std::make_shared<QueueBridge>();
-    current.bridge->queue = &engine.GetMainQueue();
-    auto detacher = std::make_shared<QueueDetacher>(current.bridge);
-    (void)engine.AddHook(Platform::FrameStep::Update, [detacher] {});
-    return true;
+    static std::optional<Platform::MainQueue::WeakPoster> poster;
+    return poster;
 }
 
 bool KeepsAlive(std::string_view table)
@@ -253,13 +207,12 @@ void Db::RestartGlobalSave()
             LogLog::Error("Db: no main thread to run the global save on; it is not refreshed");
             return;
         }
-        if (AttachTo(*engine))
-            debounce.reset(); // a pending refresh bound to an engine that is gone starts again here
-        invoker = [bridge = CurrentBridge().bridge](std::function<void()> action) {
-            std::lock_guard lock(bridge->mutex);
-            if (bridge->queue)
-                bridge->queue->Post(std::move(action));
-        };
+        Platform::MainQueue::WeakPoster poster = engine->GetMainQueue().GetWeakPoster();
+        if (!CurrentPoster() || *CurrentPoster() != poster) {
+            CurrentPoster() = poster;
+            debounce.reset();
+        }
+        invoker = std::move(poster);
     }
     if (!debounce)
         debounce = std::make_unique<Utils::DelayAction>(TimerSource() ? *TimerSource() : Platform::OneShotTimerSource::Real());
