@@ -29,11 +29,10 @@ const std::string Token = "tok-bench-0123456789abcdef";
 
 void ClientPostAsync(benchmark::State& state) {
     FakeServers::MainQueue queue;
-    Platform::Net::HttpClient client(queue.Poster());
     FakeGraphql::MemoryStore store;
     store.values["token"] = Token;
     Request::Reset();
-    Request::SetHttpClient(&client);
+    Request::SetHttpClient(std::make_shared<Platform::Net::HttpClient>(queue.Poster()));
     Request::SetStores(&store, &store);
     const std::string url = g_service->Url("default");
     for (auto _ : state) {

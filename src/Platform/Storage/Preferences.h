@@ -1,11 +1,13 @@
 #pragma once
 // The preferences: small values by key that outlive the run ("StorePlayTimeUUID", "uiMode", ...),
-// kept as one JSON object in "preferences.json" of the data folder. The file is read once, when the
-// store is made, and written through at every change. Main thread only.
+// kept as one JSON object in "preferences.json" of the data folder (readable by everyone, as the
+// umask allows). The file is read once, when the store is made, and written through at every
+// change. Main thread only.
 //
 // A file that is missing starts an empty store; one that cannot be read or is not a JSON object is
 // a warning line naming it, and the store starts empty (the next change replaces the file).
 #include "Platform/Core/Result.h"
+#include "Platform/Storage/AtomicFile.h"
 #include "Platform/Storage/TextStore.h"
 
 #include <nlohmann/json.hpp>
@@ -25,15 +27,12 @@ using Json = nlohmann::ordered_json;
 // The JSON object of the file; an empty object when the file is missing, and also, with a warning
 // line, when it cannot be read or holds something else.
 [[nodiscard]] Json ReadValuesFile(const std::filesystem::path& path);
-// Replaces the file with the object as indented JSON, creating its folder when needed. The new
-// file has exactly `permissions` when given, else what the process's umask leaves of 0666.
-[[nodiscard]] Status WriteValuesFile(const std::filesystem::path& path, const Json& values,
-                                     std::optional<std::filesystem::perms> permissions);
 // The text at the key; empty when there is none or another kind.
 [[nodiscard]] std::string TextAt(const Json& values, std::string_view key);
-// Sets the key and writes the file; on failure `values` stays as it was.
+// Sets the key and replaces the file with the object as indented JSON (atomically and synced,
+// readable by `readers`); on failure `values` and the file stay as they were.
 [[nodiscard]] Status Replace(Json& values, const std::filesystem::path& path, std::string_view key, Json value,
-                             std::optional<std::filesystem::perms> permissions);
+                             Readers readers);
 
 } // namespace Detail
 

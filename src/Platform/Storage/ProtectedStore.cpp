@@ -10,7 +10,7 @@ ProtectedStore::ProtectedStore(std::filesystem::path folder)
 std::string ProtectedStore::GetString(std::string_view key) const { return Detail::TextAt(m_values, key); }
 
 Status ProtectedStore::SetString(std::string_view key, std::string_view value) {
-    return Detail::Replace(m_values, m_path, key, std::string(value), Permissions);
+    return Detail::Replace(m_values, m_path, key, std::string(value), Readers::OwnerOnly);
 }
 
 } // namespace Platform::Storage

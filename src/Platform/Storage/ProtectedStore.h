@@ -1,8 +1,9 @@
 #pragma once
 // The device's protected store: the account's credentials ("token", "user") as one JSON object in
-// "protected-store.json" of the data folder, a file only its owner may read or write (mode 0600,
-// whatever the process's umask). The file is read once, when the store is made, and written through
-// at every change. Main thread only.
+// "protected-store.json" of the data folder, a file only its owner may read or write (mode 0600).
+// The file is read once, when the store is made, and written through at every change (atomically:
+// a new owner-only file replaces it, so a file once readable by others is not after the first
+// change). Main thread only.
 //
 // What it does not do: encrypt the values. They are as safe as the owner's account on this
 // machine. A file that cannot be read or is not a JSON object is a warning line naming it, and the
@@ -21,8 +22,6 @@ namespace Platform::Storage {
 class ProtectedStore final : public TextStore {
 public:
     static constexpr std::string_view FileName = "protected-store.json";
-    static constexpr std::filesystem::perms Permissions =
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
     // The store of the data folder (the folder is made at the first change).
     explicit ProtectedStore(std::filesystem::path folder);

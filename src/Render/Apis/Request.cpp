@@ -25,7 +25,7 @@ namespace {
 
 // --- wiring ---
 
-Platform::Net::HttpClient* g_client = nullptr;
+std::shared_ptr<Platform::Net::HttpClient> g_client;
 Platform::Storage::TextStore* g_protectedStore = nullptr;
 Platform::Storage::TextStore* g_preferences = nullptr;
 const Platform::Device::PlatformInfo* g_platformInfo = nullptr;
@@ -134,7 +134,7 @@ Json EmptyAfter(std::string_view operation, const std::exception& error) {
 
 // --- wiring ---
 
-void Request::SetHttpClient(Platform::Net::HttpClient* client) { g_client = client; }
+void Request::SetHttpClient(std::shared_ptr<Platform::Net::HttpClient> client) { g_client = std::move(client); }
 
 void Request::SetStores(Platform::Storage::TextStore* protectedStore, Platform::Storage::TextStore* preferences) {
     g_protectedStore = protectedStore;
@@ -154,7 +154,7 @@ void Request::Reset() {
     cureentAvailableGraphqlUrl.clear();
     clientKind = Settings::ClientKind();
     timeoutSeconds = 5;
-    g_client = nullptr;
+    g_client.reset();
     g_protectedStore = nullptr;
     g_preferences = nullptr;
     g_platformInfo = nullptr;

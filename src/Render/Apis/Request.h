@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,8 +66,9 @@ public:
     static constexpr std::string_view StorePlayTimeUUIDKey = "StorePlayTimeUUID";
 
     // --- wiring ---
-    // The client requests go through; none: every request fails with an error line.
-    static void SetHttpClient(Platform::Net::HttpClient* client);
+    // The client requests go through, shared with the caller (the asset loader's, as a rule); none:
+    // every request fails with an error line.
+    static void SetHttpClient(std::shared_ptr<Platform::Net::HttpClient> client);
     // "token" and "user" live in the protected store, "StorePlayTimeUUID" in the preferences. None:
     // reads are empty and writes fail.
     static void SetStores(Platform::Storage::TextStore* protectedStore, Platform::Storage::TextStore* preferences);

@@ -103,12 +103,11 @@ TEST(ProtectedStore, TheFileIsReadableByItsOwnerOnlyWhateverTheUmask) {
     ASSERT_TRUE(store.SetString("token", "tok"));
     EXPECT_EQ(Mode(file), fs::perms::owner_read | fs::perms::owner_write);
 
-    // The preferences keep what the umask allows.
+    // The preferences are for everyone to read.
     Preferences preferences(dir.Path());
     ASSERT_TRUE(preferences.SetString("StorePlayTimeUUID", "p-1"));
     EXPECT_EQ(Mode(dir / std::string(Preferences::FileName)),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
-                  fs::perms::others_read | fs::perms::others_write);
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 TEST(Preferences, TextsAndIntegersAreReadOnlyAsTheirOwnKind) {

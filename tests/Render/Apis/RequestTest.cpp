@@ -39,7 +39,7 @@ protected:
         for (const std::string& mirror : Mirrors)
             Request::urls.push_back(m_service.Url(mirror));
         Request::clientKind = "kind-test";
-        Request::SetHttpClient(&m_client);
+        Request::SetHttpClient(m_client);
         Request::SetStores(&m_protected, &m_preferences);
         Request::SetRandomIndex([this](size_t count) {
             m_pickCounts.push_back(count);
@@ -86,7 +86,7 @@ protected:
     std::deque<size_t> m_picks;
     std::vector<size_t> m_pickCounts;
     FakeServers::MainQueue m_queue;
-    Platform::Net::HttpClient m_client{m_queue.Poster()};
+    std::shared_ptr<Platform::Net::HttpClient> m_client = std::make_shared<Platform::Net::HttpClient>(m_queue.Poster());
 };
 
 } // namespace
@@ -138,7 +138,7 @@ TEST_F(AccountClientTest, TransportFailuresMoveToAMirrorNotTriedYet) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         Request::Reset();
-        Request::SetHttpClient(&m_client);
+        Request::SetHttpClient(m_client);
         Request::SetStores(&m_protected, &m_preferences);
         Request::SetRandomIndex([](size_t) { return size_t(0); });
         Request::defaultGraphqlUrl = m_service.Url("default");
@@ -456,7 +456,7 @@ TEST_F(AccountClientTest, StoreConfigurationIsAskedByIdAndPathAndOfflineGivesAnE
 
     DeadEndpoint dead;
     Request::Reset();
-    Request::SetHttpClient(&m_client);
+    Request::SetHttpClient(m_client);
     Request::defaultGraphqlUrl = dead.Url();
     Request::urls.clear();
     Platform::ConsoleCapture capture;
@@ -488,11 +488,13 @@ TEST(AccountClientTls, TalksToTheServiceOverHttpsWithTheTestAuthority) {
     FakeServers::MainQueue queue;
     Platform::Net::ClientOptions options;
     options.extraCaFile = certificates.caCertificate;
-    Platform::Net::HttpClient client(queue.Poster(), options);
     FakeGraphql::MemoryStore store;
+    struct Unwire {
+        ~Unwire() { Request::Reset(); }
+    } unwire; // before the queue goes, the client goes
 
     Request::Reset();
-    Request::SetHttpClient(&client);
+    Request::SetHttpClient(std::make_shared<Platform::Net::HttpClient>(queue.Poster(), options));
     Request::SetStores(&store, &store);
     Request::defaultGraphqlUrl = service.Url("default");
     Request::urls = {service.Url("m1")};
@@ -501,5 +503,4 @@ TEST(AccountClientTls, TalksToTheServiceOverHttpsWithTheTestAuthority) {
     EXPECT_EQ(task.Result().value("token", ""), "tok-a@b.co");
     EXPECT_EQ(store.values["token"], "tok-a@b.co");
     EXPECT_TRUE(service.Url("m1").starts_with("https://"));
-    Request::Reset();
 }
