@@ -124,9 +124,17 @@ Platform::Task<void> SendVerificationQuietly(std::string lang) {
     }
 }
 
+// A failure as a log line may show it: the parser's message quotes what it read last, which may be
+// part of a token, so it is reduced to where the answer broke off.
+std::string LoggedError(const std::exception& error) {
+    if (const auto* parse = dynamic_cast<const nlohmann::json::parse_error*>(&error))
+        return fmt::format("the answer is not JSON (parse error at byte {0})", parse->byte);
+    return error.what();
+}
+
 // What an operation that "gives an empty object on any failure" gives, with a warning line.
 Json EmptyAfter(std::string_view operation, const std::exception& error) {
-    Platform::Console::Warning(fmt::format("{0}: {1}; going on with an empty answer", operation, error.what()));
+    Platform::Console::Warning(fmt::format("{0}: {1}; going on with an empty answer", operation, LoggedError(error)));
     return Json::object();
 }
 
@@ -302,7 +310,7 @@ Platform::Task<Json> Request::PostAsync(std::string address, Json body, Json hea
     try {
         answer = JSON::Parse(response.Text());
     } catch (const std::exception& error) {
-        LogLog::Error(fmt::format("account service: the answer is not JSON: {0}, URL:{1}", error.what(), address));
+        LogLog::Error(fmt::format("account service: {0}, URL:{1}", LoggedError(error), address));
         throw;
     }
     const Json* code = JSON::Get(answer, "code");

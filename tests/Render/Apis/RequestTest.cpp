@@ -376,6 +376,11 @@ TEST_F(AccountClientTest, NoLogLineHoldsAPasswordATokenOrTheUser) {
     EXPECT_TRUE(capture.Contains("\"token\": \"***\""));
     EXPECT_TRUE(capture.Contains("\"email\": \"a@b.co\""));
 
+    // An answer cut short in a token: the parser's message would quote it.
+    m_service.Answer("getStoreConfig", Reply{200, R"({"code":"0","data":{"token":"tok-cut-secret)"});
+    EXPECT_EQ(Run(Request::GetStoreConfig(1, "render")), Json::object());
+    EXPECT_TRUE(capture.Contains("not JSON (parse error at byte"));
+
     // A sign-in that succeeds logs nothing of the user it stores.
     m_service.Answer("firebaseLogin", Data("firebaseLogin", {{"token", "tok-fresh-secret"},
                                                               {"email", "secret-user@b.co"},
