@@ -1,3 +1,4 @@
+#include "Platform/Core/Console.h"
 #include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/CanvasGroup.h"
 #include "Platform/Widgets/Mask.h"
