@@ -142,6 +142,27 @@ TEST_F(WidgetTest, ReleasingElsewhereOrDraggingGivesNoClick)
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:enddrag"), 1);
 }
 
+namespace {
+class ThrowsOnDown : public Component {
+public:
+    bool HandlesPointerEvent(PointerEventType type) const override { return type == PointerEventType::Down; }
+    void OnPointerEvent(PointerEventType, PointerEventData&) override { throw std::runtime_error("handler fault"); }
+};
+} // namespace
+
+TEST_F(WidgetTest, AThrowingPointerHandlerIsLoggedAndTheNodesOtherHandlersStillRun)
+{
+    NodeHandle node = AddImage(*canvasNode, "panel", 500, 500, 200, 100);
+    node->AddComponent<ThrowsOnDown>();
+    node->AddComponent<Recorder>(&log, std::set{PointerEventType::Down, PointerEventType::Click});
+
+    Platform::ConsoleCapture capture;
+    source.Click(At(1), {500, 500});
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"panel:down", "panel:click"}));
+    EXPECT_EQ(capture.Count("A pointer event handler failed: handler fault"), 1u);
+}
+
 TEST_F(WidgetTest, ButtonClickListenersRespectInteractableAndMayDestroyTheButton)
 {
     NodeHandle node = AddImage(*canvasNode, "ok", 500, 500, 200, 100);
