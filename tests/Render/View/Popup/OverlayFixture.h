@@ -80,10 +80,7 @@ protected:
         engine.RunUntil([&] { return engine.GetClock().NowMs() >= until; }, 100000);
     }
     // The clock time `frames` frames from now, less a little, for scripting input.
-    [[nodiscard]] double At(int frames) const
-    {
-        return const_cast<Platform::Engine&>(engine).GetClock().NowMs() + frames * FrameMs - 1.0;
-    }
+    [[nodiscard]] double At(int frames) { return engine.GetClock().NowMs() + frames * FrameMs - 1.0; }
 
     // Leaves only that popup of the root active (as far as it was), the others hidden.
     void ShowOnly(const std::string& popup)
