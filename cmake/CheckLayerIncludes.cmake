@@ -25,11 +25,8 @@ set(refused
   "^ft2build\\.h$" "^freetype2?/" "^harfbuzz/" "^hb(-[a-z0-9-]+)?\\.h$"
   "^zip(conf)?\\.h$" "^zlib\\.h$" "^mpg123\\.h$" "^stb/" "^stb_[a-z_]+\\.h$" "^pcre2\\.h$")
 
-# FIXME: these two files move their file and crypto calls into Platform on a branch being merged
-# now; remove them from this list when it lands.
-set(allowed
-  "src/Render/Database/FileStore.cpp"
-  "src/Render/Request.cpp")
+# Files that may include a refused header anyway (none: keep it that way).
+set(allowed "")
 
 file(GLOB layers LIST_DIRECTORIES true RELATIVE "${ROOT}/src" "${ROOT}/src/*")
 list(REMOVE_ITEM layers Platform)

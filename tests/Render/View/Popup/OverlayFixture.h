@@ -117,13 +117,14 @@ protected:
         Platform::Render::DrawList list;
         Platform::Widgets::BuildDrawList(list);
         auto opened = Platform::Render::Renderer::CreateOffscreen(Screen::Width(), Screen::Height());
-        EXPECT_TRUE(opened.renderer) << opened.error;
-        if (!opened.renderer)
+        EXPECT_TRUE(opened.Ok()) << opened.Error();
+        if (!opened)
             return nullptr;
-        opened.renderer->BeginFrame(Platform::Color{0.2f, 0.3f, 0.25f, 1.0f});
-        opened.renderer->Draw(list);
-        auto pixels = opened.renderer->ReadPixels();
-        opened.renderer->EndFrame();
+        auto& renderer = *opened;
+        renderer->BeginFrame(Platform::Color{0.2f, 0.3f, 0.25f, 1.0f});
+        renderer->Draw(list);
+        auto pixels = renderer->ReadPixels();
+        renderer->EndFrame();
         return pixels;
     }
 

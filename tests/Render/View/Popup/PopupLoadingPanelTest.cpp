@@ -120,7 +120,7 @@ struct StallingArchiveServer {
         const auto path = folder / "extra.ab";
         const auto packed = Platform::Archive::PackEntries(
             {{"Assets/AssetBundleResources/img/filler.png", std::move(filler)}}, path);
-        EXPECT_TRUE(packed.ok) << packed.error;
+        EXPECT_TRUE(packed.Ok()) << packed.Error();
         std::ifstream in(path, std::ios::binary);
         body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         server.Routes().Get("/extra.ab", [this, firstPart](const httplib::Request&, httplib::Response& response) {
