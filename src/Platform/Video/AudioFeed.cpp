@@ -33,6 +33,11 @@ void AudioFeed::Push(int64_t startFrame, const float* samples, size_t frames) {
         m_head = 0;
     }
     m_samples.insert(m_samples.end(), samples, samples + frames * size_t(m_channels));
+    const int64_t excess = HeldFrames() - int64_t(MaxHeldSeconds) * m_rate;
+    if (excess > 0) {
+        m_head += size_t(excess) * size_t(m_channels);
+        m_bufferStart += excess;
+    }
 }
 
 int64_t AudioFeed::EndFrame() const {

@@ -19,6 +19,8 @@ namespace Platform::Video {
 
 class AudioFeed {
 public:
+    static constexpr int MaxHeldSeconds = 10;
+
     AudioFeed(int rate, int channels);
 
     [[nodiscard]] int Rate() const { return m_rate; }
@@ -29,7 +31,8 @@ public:
     void Reset(int64_t frame);
     // Main thread. `frames` interleaved frames. `startFrame` places the first push after a Reset;
     // later pushes follow on from it whatever their stamp (stamps jitter by a few samples, and
-    // following on keeps the wave whole).
+    // following on keeps the wave whole). At most MaxHeldSeconds are held: a feed nobody reads
+    // (a device that is not advanced) drops its oldest samples instead of growing.
     void Push(int64_t startFrame, const float* samples, size_t frames);
     // The clip frame just past what is held (the reader's place when nothing is).
     [[nodiscard]] int64_t EndFrame() const;

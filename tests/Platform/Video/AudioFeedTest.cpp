@@ -46,6 +46,22 @@ TEST(AudioFeed, ReaderKeepsTheTimelineThroughGapsAndLateSamples) {
     EXPECT_EQ(Read(feed, 3), (std::vector<float>{40, 41, 0}));
 }
 
+// A feed nobody reads keeps only its newest samples.
+TEST(AudioFeed, UnreadFeedHoldsAtMostItsLimit) {
+    AudioFeed feed(100, 1);
+    feed.Reset(0);
+    const int limit = AudioFeed::MaxHeldSeconds * 100;
+    for (int block = 0; block < 3; ++block) {
+        auto samples = Numbered(block * limit, limit);
+        feed.Push(block * limit, samples.data(), samples.size());
+    }
+    EXPECT_EQ(feed.EndFrame(), 3 * limit);
+    auto start = Read(feed, 4);
+    EXPECT_EQ(start, (std::vector<float>{0, 0, 0, 0})); // the oldest were dropped
+    (void)Read(feed, size_t(2 * limit - 4));
+    EXPECT_EQ(Read(feed, 2), Numbered(2 * limit, 2)); // the newest limit's worth is there
+}
+
 TEST(AudioFeed, InterleavedFramesStayWhole) {
     AudioFeed feed(48000, 2);
     feed.Reset(0);
