@@ -371,3 +371,23 @@ TEST(FfmpegVideoPlayer, DestroyingThePlayerFromItsEventsIsSafe) {
     engine.RunFrames(2);
     EXPECT_EQ(prepared, 0);
 }
+
+// Damaged bytes inside the pictures and the sound are decoded around: the clip plays on to its end
+// and seeks still land.
+TEST(FfmpegVideoPlayer, DamagedDataIsPlayedThrough) {
+    for (const auto& clip : {VideoClips::Mp4("-movflags +faststart", "faststart.mp4"), VideoClips::Webm()}) {
+        SCOPED_TRACE(clip.filename().string());
+        auto bytes = VideoClips::Read(clip);
+        for (size_t at = bytes.size() / 3; at < bytes.size() / 3 + 3000 && at < bytes.size(); ++at)
+            bytes[at] = uint8_t(at * 37);
+        Rig rig;
+        rig.player.SetClipFile(VideoClips::Write("damaged-" + clip.filename().string(), bytes));
+        int ends = 0;
+        rig.player.EndReached().Add([&](VideoPlayer&) { ++ends; });
+        rig.player.Play();
+        ASSERT_TRUE(rig.player.IsPrepared());
+        EXPECT_TRUE(rig.engine.RunUntil([&] { return ends == 1; }, 400));
+        rig.player.SetFrame(5);
+        EXPECT_EQ(rig.Shown(), 5);
+    }
+}
