@@ -497,7 +497,8 @@ bool VideoDecoder::State::AdvanceTo(double seconds) {
 }
 
 // Seeks to the key frame before `seconds` and decodes forward to it. A seek that lands after the
-// time (a container with a sparse index) is tried again from further back, then from the start.
+// time (a container with a sparse index) or on no data is tried again from further back, then from
+// the start.
 void VideoDecoder::State::SeekTo(double seconds) {
     const int64_t targetIndex = IndexOfTime(seconds);
     const int64_t target = TimestampOfIndex(targetIndex);
@@ -512,7 +513,8 @@ void VideoDecoder::State::SeekTo(double seconds) {
         ResetDecoding();
         if (feed)
             feed->Reset(std::llround(seconds * feed->Rate()));
-        if (!DecodeNext() || IndexOfFrameAt(nextTime) <= targetIndex || fromStart)
+        // No frame at all (the index points past the data of a cut clip) counts as landing late.
+        if (fromStart || (DecodeNext() && IndexOfFrameAt(nextTime) <= targetIndex))
             break;
         seekTimestamp -= second << attempt;
     }

@@ -339,10 +339,12 @@ TEST(FfmpegVideoPlayer, ClipCutShortPlaysWhatItHasAndEnds) {
     ASSERT_TRUE(rig.player.IsPrepared());
     rig.engine.RunFrames(20);
     EXPECT_EQ(rig.Shown(), 10);
-    rig.player.SetFrame(85); // past the data: the last picture there is stays
+    // Past the data (the index names key frames whose bytes were cut): the last picture there is.
+    rig.player.SetFrame(85);
     int last = rig.Shown();
-    EXPECT_GE(last, 10);
+    EXPECT_GT(last, 30) << "half the clip's bytes hold more than its first key frame group";
     EXPECT_LT(last, 85);
+    EXPECT_EQ(rig.player.Frame(), last);
     EXPECT_TRUE(rig.engine.RunUntil([&] { return ends == 1; }, 400));
     EXPECT_EQ(rig.Shown(), last);
     EXPECT_DOUBLE_EQ(rig.player.Time(), 3.0);
