@@ -133,9 +133,9 @@ int main(int argc, char** argv) {
     const std::vector<int64_t> threadCounts = {1, 4};
     for (int64_t threads : threadCounts) {
         benchmark::RegisterBenchmark("ThroughThePlayer", ThroughThePlayer)
-            ->Arg(threads)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)->UseRealTime();
+            ->Arg(threads)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1)->UseRealTime();
         benchmark::RegisterBenchmark("LibrariesAlone", LibrariesAlone)
-            ->Arg(threads)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)->UseRealTime();
+            ->Arg(threads)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1)->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
