@@ -25,17 +25,29 @@ float Curve::Percent(float t) const
         break;
     }
     // x(s) = 3(1-s)^2 s cx1 + 3(1-s) s^2 cx2 + s^3 rises from 0 to 1 for control x in 0..1; find the
-    // s where it meets t by bisection, then read y(s).
+    // s where it meets t (Newton's steps from s = t, bisection when they stall), then read y(s).
     const auto cubic = [](float s, float p1, float p2) {
         const float inverse = 1.0f - s;
         return 3.0f * inverse * inverse * s * p1 + 3.0f * inverse * s * s * p2 + s * s * s;
     };
     if (t <= 0.0f) return 0.0f;
     if (t >= 1.0f) return 1.0f;
-    float low = 0.0f, high = 1.0f, s = t;
+    constexpr float Precision = 1e-6f;
+    float s = t;
+    for (int i = 0; i < 8; ++i) {
+        const float error = cubic(s, cx1, cx2) - t;
+        if (std::fabs(error) < Precision) return cubic(s, cy1, cy2);
+        const float inverse = 1.0f - s;
+        const float slope = 3.0f * inverse * inverse * cx1 + 6.0f * inverse * s * (cx2 - cx1) + 3.0f * s * s * (1.0f - cx2);
+        if (std::fabs(slope) < Precision) break;
+        s -= error / slope;
+        if (s < 0.0f || s > 1.0f) break;
+    }
+    float low = 0.0f, high = 1.0f;
+    s = t;
     for (int i = 0; i < 24; ++i) {
         const float x = cubic(s, cx1, cx2);
-        if (std::fabs(x - t) < 1e-6f) break;
+        if (std::fabs(x - t) < Precision) break;
         if (x < t)
             low = s;
         else

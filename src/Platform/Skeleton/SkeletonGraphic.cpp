@@ -118,6 +118,13 @@ void SkeletonGraphic::UpdateAll(float seconds)
     }
 }
 
+Engine::HookId SkeletonGraphic::AddFrameHook(Engine& engine)
+{
+    return engine.AddHook(FrameStep::Update, [&engine] {
+        UpdateAll(static_cast<float>(engine.GetClock().DeltaMs() / 1000.0));
+    });
+}
+
 void SkeletonGraphic::Draw(Widgets::DrawContext& context) const
 {
     if (!m_skeleton) return;

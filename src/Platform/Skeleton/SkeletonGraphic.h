@@ -11,6 +11,7 @@
 // them with the skeleton's origin at its node's pivot, 100 canvas units per skeleton unit (one
 // editor pixel is one design pixel at the player's read scale), tinted by the graphic colour and
 // faded by the canvas groups above it.
+#include "Platform/Core/Engine.h"
 #include "Platform/Render/DrawList.h"
 #include "Platform/Scene/Geometry.h"
 #include "Platform/Skeleton/AnimationState.h"
@@ -53,6 +54,9 @@ public:
     // Update for every graphic whose node is active and that is enabled, in creation order.
     // Graphics made or removed by completion listeners during the walk are skipped.
     static void UpdateAll(float seconds);
+    // Runs UpdateAll in the engine's update step with the frame's scaled delta; remove the hook
+    // with Engine::RemoveHook.
+    static Engine::HookId AddFrameHook(Engine& engine);
 
     void Draw(Widgets::DrawContext& context) const override;
 

@@ -6,6 +6,7 @@
 #include "../Widgets/WidgetFixture.h"
 #include "SkeletonFixture.h"
 
+#include "Platform/Core/Engine.h"
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/Render/Renderer.h"
 #include "Platform/Skeleton/SkeletonGraphic.h"
@@ -181,6 +182,34 @@ TEST_F(SkeletonPictureTest, InitializeKeepsTheStateForTheSameDataOnly)
     graphic.SetSkeletonData(nullptr);
     graphic.Initialize();
     EXPECT_FALSE(graphic.IsValid());
+}
+
+// The engine's frames drive every active graphic; one removed by a listener during the walk is
+// left alone from then on.
+TEST_F(SkeletonPictureTest, FramesAdvanceActiveGraphics)
+{
+    Platform::Engine engine;
+    const auto hook = SkeletonTesting::SkeletonGraphic::AddFrameHook(engine);
+    auto& first = AddSkeleton("first", 0, 0);
+    auto& hidden = AddSkeleton("hidden", 0, 0);
+    auto& removed = AddSkeleton("removed", 0, 0);
+    for (auto* graphic : {&first, &hidden, &removed}) graphic->GetAnimationState()->SetAnimation(0, "jump", false);
+    hidden.GetNode().SetActive(false);
+    const WidgetTesting::NodeHandle removedNode = removed.NodeRef();
+    first.GetAnimationState()->GetCurrent(0)->AddCompleteListener(
+        [&](SkeletonTesting::TrackEntry&) { WidgetTesting::Node::Destroy(removedNode); });
+
+    const auto removedEntry = removed.GetAnimationState()->GetCurrent(0);  // outlives its graphic
+    engine.RunFrames(40);
+    EXPECT_NEAR(first.GetAnimationState()->GetCurrent(0)->TrackTime(), 40.0f / 60.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(hidden.GetAnimationState()->GetCurrent(0)->TrackTime(), 0.0f);
+    // Stopped in the frame where jump completed (at 0.5 s), one frame short of it or at it.
+    const float stoppedAt = removedEntry->TrackTime();
+    EXPECT_NEAR(stoppedAt, 0.5f, 1.5f / 60.0f);
+    engine.RunFrames(5);
+    EXPECT_FLOAT_EQ(removedEntry->TrackTime(), stoppedAt);
+    engine.RemoveHook(hook);
+    WidgetTesting::Node::FlushDestroyed();
 }
 
 }  // namespace
