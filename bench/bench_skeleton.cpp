@@ -1,16 +1,20 @@
 // 50 skeletons of 40 bones, each with two tracks (a base animation that cross-fades to another one
-// every second, and a looping layer above it), updated, applied, posed and turned into the draw
-// list every frame, against the budget of one frame at 60 fps. The backend's drawing is not
-// counted. Target: at most 10 percent of the 16.7 ms budget.
+// every second, and a looping layer above it), as skeleton graphics on a canvas: updated, applied,
+// posed and turned into the frame's draw list every frame, against the budget of one frame at 60
+// fps. The backend's drawing is not counted. Target: at most 10 percent of the 16.7 ms budget.
 //
 // The skeleton is generated: a root with three limbs of 13 bones each, one slot with a region
 // attachment per bone, and three animations keying rotate, translate and scale of every bone with
 // bezier, linear and stepped curves.
 #include "Platform/Image/Bitmap.h"
 #include "Platform/Render/DrawList.h"
+#include "Platform/Scene/Node.h"
+#include "Platform/Scene/Screen.h"
 #include "Platform/Skeleton/AnimationState.h"
 #include "Platform/Skeleton/SkeletonGraphic.h"
 #include "Platform/Skeleton/SkeletonJson.h"
+#include "Platform/Widgets/Canvas.h"
+#include "Platform/Widgets/CanvasTree.h"
 
 #include "BenchRatio.h"
 
@@ -93,8 +97,7 @@ std::string SkeletonJson()
 }
 
 struct Actor {
-    std::unique_ptr<Skeleton> skeleton;
-    std::shared_ptr<AnimationState> state;
+    SkeletonGraphic* graphic = nullptr;
     float untilSwitch = 1.0f;
     bool walking = true;
 };
@@ -122,40 +125,46 @@ void BM_FiftySkeletonsPerFrame(benchmark::State& state)
         state.SkipWithError("the generated skeleton did not load");
         return;
     }
-    auto mixes = std::make_shared<AnimationStateData>(data);
-    mixes->SetDefaultMix(0.3f);
+    Platform::Scene::Screen::SetSize(1920, 1080);
+    Platform::Scene::NodeHandle canvas = Platform::Scene::Node::Create("Canvas");
+    canvas->AddComponent<Platform::Widgets::Canvas>();
+    Platform::Widgets::Canvas::UpdateAllCanvases();
     std::vector<Actor> actors(SkeletonCount);
     for (int i = 0; i < SkeletonCount; ++i) {
         Actor& actor = actors[static_cast<std::size_t>(i)];
-        actor.skeleton = std::make_unique<Skeleton>(data);
-        actor.state = std::make_shared<AnimationState>(mixes);
-        actor.state->SetAnimation(0, "walk", true)->SetTrackTime(static_cast<float>(i) * 0.02f);
-        actor.state->SetAnimation(1, "wave", true)->SetAlpha(0.5f);
+        Platform::Scene::NodeHandle node = canvas->CreateChild("skeleton" + std::to_string(i));
+        node->Transform().SetAnchors({0, 0}, {0, 0});
+        node->Transform().SetWorldPosition({100.0f + static_cast<float>(i % 10) * 170.0f, 100.0f + static_cast<float>(i / 10) * 200.0f});
+        actor.graphic = &node->AddComponent<SkeletonGraphic>();
+        actor.graphic->SetSkeletonData(data);
+        actor.graphic->Initialize();
+        AnimationState& tracks = *actor.graphic->GetAnimationState();
+        tracks.Data().SetDefaultMix(0.3f);
+        tracks.SetAnimation(0, "walk", true)->SetTrackTime(static_cast<float>(i) * 0.02f);
+        tracks.SetAnimation(1, "wave", true)->SetAlpha(0.5f);
         actor.untilSwitch = 0.2f + static_cast<float>(i % 10) * 0.08f;
     }
     Platform::Render::DrawList list;
     std::size_t vertices = 0;
     for (auto _ : state) {
-        list.Clear();
-        for (int i = 0; i < SkeletonCount; ++i) {
-            Actor& actor = actors[static_cast<std::size_t>(i)];
+        for (Actor& actor : actors) {
             actor.untilSwitch -= FrameSeconds;
             if (actor.untilSwitch <= 0.0f) {  // cross-fade the base track
                 actor.walking = !actor.walking;
-                actor.state->SetAnimation(0, actor.walking ? "walk" : "run", true);
+                actor.graphic->GetAnimationState()->SetAnimation(0, actor.walking ? "walk" : "run", true);
                 actor.untilSwitch = 1.0f;
             }
-            actor.state->Update(FrameSeconds);
-            actor.state->Apply(*actor.skeleton);
-            actor.skeleton->UpdateWorldTransform();
-            const float x = 100.0f + static_cast<float>(i % 10) * 170.0f, y = 300.0f + static_cast<float>(i / 10) * 150.0f;
-            AppendSkeletonTriangles(*actor.skeleton, {100, 0, 0, -100, x, y}, Platform::Color::White(), std::nullopt, list);
         }
+        SkeletonGraphic::UpdateAll(FrameSeconds);
+        list.Clear();
+        Platform::Widgets::BuildDrawList(list);
         vertices = 0;
         for (const auto& batch : list.Batches()) vertices += batch.vertices.size();
         benchmark::DoNotOptimize(list.Batches().data());
     }
     state.counters["vertices"] = static_cast<double>(vertices);
+    Platform::Scene::Node::Destroy(canvas);
+    Platform::Scene::Node::FlushDestroyed();
 }
 BENCHMARK(BM_FiftySkeletonsPerFrame)->Unit(benchmark::kMillisecond)->Repetitions(3);
 

@@ -317,6 +317,8 @@ float AnimationState::ApplyMixingFrom(TrackEntry& to, Skeleton& skeleton, MixBle
                 alpha = alphaHold;  // the entry mixed to keys it as well and fades over it
                 break;
             }
+            // FIXME: a rotation mixed from an angle about half a turn away takes the short way on
+            // every frame, so it can change direction during the mix.
             timeline.Apply(skeleton, animationTime, alpha, timelineBlend, MixDirection::Out);
         }
     }

@@ -88,6 +88,8 @@ void SkeletonGraphic::Initialize(Overwrite overwrite)
     if (m_skeleton && m_builtFor == m_data && overwrite == Overwrite::No) return;
     m_state.reset();
     m_skeleton.reset();
+    m_seenPose.clear();
+    m_seenAttachments.clear();
     m_builtFor = m_data;
     if (m_data) {
         m_skeleton = std::make_unique<Skeleton>(m_data);
@@ -104,7 +106,28 @@ void SkeletonGraphic::Update(float seconds)
     Skeleton* skeleton = m_skeleton.get();
     state->Update(seconds);
     state->Apply(*skeleton);
-    if (m_skeleton.get() == skeleton) skeleton->UpdateWorldTransform();
+    if (m_skeleton.get() != skeleton) return;  // rebuilt by a listener, which marked the change
+    skeleton->UpdateWorldTransform();
+    MarkChangedWhenPoseChanged();
+}
+
+void SkeletonGraphic::MarkChangedWhenPoseChanged()
+{
+    if (!m_skeleton) return;
+    std::vector<float> pose;
+    pose.reserve(m_skeleton->Bones().size() * 6 + m_skeleton->Slots().size() * 5);
+    for (const Bone& bone : m_skeleton->Bones()) pose.insert(pose.end(), {bone.a, bone.b, bone.c, bone.d, bone.worldX, bone.worldY});
+    std::vector<const void*> attachments;
+    attachments.reserve(m_skeleton->Slots().size());
+    for (const int index : m_skeleton->DrawOrder()) {
+        const Slot& slot = m_skeleton->Slots()[static_cast<std::size_t>(index)];
+        pose.insert(pose.end(), {static_cast<float>(index), slot.color.r, slot.color.g, slot.color.b, slot.color.a});
+        attachments.push_back(slot.attachment.get());
+    }
+    pose.insert(pose.end(), {m_skeleton->color.r, m_skeleton->color.g, m_skeleton->color.b, m_skeleton->color.a});
+    if (pose == m_seenPose && attachments == m_seenAttachments) return;
+    m_seenPose = std::move(pose);
+    m_seenAttachments = std::move(attachments);
     Scene::Node::MarkChanged();
 }
 

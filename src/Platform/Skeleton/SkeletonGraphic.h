@@ -10,7 +10,9 @@
 // data, advances them by `Update` (the frame's `UpdateAll` does it for every active one) and draws
 // them with the skeleton's origin at its node's pivot, 100 canvas units per skeleton unit (one
 // editor pixel is one design pixel at the player's read scale), tinted by the graphic colour and
-// faded by the canvas groups above it.
+// faded by the canvas groups above it. A frame is marked for drawing only when the pose, a slot's
+// colour or attachment, or the draw order changed since the last update (a paused skeleton costs
+// no redraws). Atlas pages marked premultiplied are drawn as straight alpha, like every page.
 #include "Platform/Core/Engine.h"
 #include "Platform/Render/DrawList.h"
 #include "Platform/Scene/Geometry.h"
@@ -20,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Platform::Skeleton {
 
@@ -51,6 +54,8 @@ public:
 
     // Advances the animation state by `seconds`, applies it and updates the world transforms.
     void Update(float seconds);
+    // Marks the frame for drawing when what would be drawn differs from the last time it was asked.
+    void MarkChangedWhenPoseChanged();
     // Update for every graphic whose node is active and that is enabled, in creation order.
     // Graphics made or removed by completion listeners during the walk are skipped.
     static void UpdateAll(float seconds);
@@ -69,6 +74,9 @@ private:
     SkeletonDataPtr m_builtFor;
     std::unique_ptr<Skeleton> m_skeleton;
     std::shared_ptr<AnimationState> m_state;
+    // What the last MarkChangedWhenPoseChanged saw.
+    std::vector<float> m_seenPose;
+    std::vector<const void*> m_seenAttachments;
 };
 
 }  // namespace Platform::Skeleton

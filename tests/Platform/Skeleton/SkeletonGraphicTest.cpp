@@ -212,4 +212,25 @@ TEST_F(SkeletonPictureTest, FramesAdvanceActiveGraphics)
     WidgetTesting::Node::FlushDestroyed();
 }
 
+TEST_F(SkeletonPictureTest, OnlyAChangedLookAsksForANewFrame)
+{
+    auto& graphic = AddSkeleton("one", 0, 0);
+    graphic.GetAnimationState()->SetAnimation(0, "walk", true);
+    graphic.Update(1.0f / 60);
+    auto serial = WidgetTesting::Node::ChangeSerial();
+    graphic.Update(1.0f / 60);
+    EXPECT_GT(WidgetTesting::Node::ChangeSerial(), serial) << "walking";
+
+    graphic.GetAnimationState()->SetTimeScale(0);
+    graphic.Update(1.0f / 60);
+    serial = WidgetTesting::Node::ChangeSerial();
+    for (int frame = 0; frame < 3; ++frame) graphic.Update(1.0f / 60);
+    EXPECT_EQ(WidgetTesting::Node::ChangeSerial(), serial) << "paused";
+
+    ASSERT_TRUE(graphic.GetSkeleton()->SetSkin("hat"));
+    graphic.GetSkeleton()->SetSlotsToSetupPose();
+    graphic.Update(1.0f / 60);
+    EXPECT_GT(WidgetTesting::Node::ChangeSerial(), serial) << "a hat appeared";
+}
+
 }  // namespace
