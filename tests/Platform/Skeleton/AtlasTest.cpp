@@ -78,6 +78,22 @@ TEST(AtlasTest, RegionOutsideItsPageIsLeftOutWithAnErrorLine)
     EXPECT_EQ(console.Count("does not lie inside its page"), 2u);
 }
 
+TEST(AtlasTest, RegionsBelongToThePageAboveThem)
+{
+    const auto first = Platform::Image::MakeBitmap(16, 16), second = Platform::Image::MakeBitmap(32, 8);
+    const auto atlas = Atlas::Parse("\none.png\nsize: 16,16\na\n  xy: 0, 0\n  size: 8, 8\n"
+                                    "\ntwo.png\nsize: 32,8\nb\n  xy: 16, 0\n  size: 16, 8\n",
+                                    {{"img/two.png", second}, {"img/one.png", first}});
+    ASSERT_TRUE(atlas.Ok()) << atlas.Error();
+    ASSERT_EQ((*atlas)->Pages().size(), 2u);
+    EXPECT_EQ((*atlas)->Pages()[1].texture, second);
+    const AtlasRegion* b = (*atlas)->FindRegion("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->page, 1);
+    EXPECT_FLOAT_EQ(b->u, 0.5f);
+    EXPECT_FLOAT_EQ(b->v2, 1.0f);
+}
+
 TEST(AtlasTest, BadTextFailsWithWhatWasRead)
 {
     const auto page = Platform::Image::MakeBitmap(8, 8);

@@ -60,6 +60,35 @@ TEST(SkeletonPoseTest, SetupPoseWorldTransforms)
     EXPECT_NEAR(skeleton.FindBone("head")->worldY, 1.6f, kTolerance);
 }
 
+// A parent turned a quarter and scaled twice: what each transform mode keeps of it.
+TEST(SkeletonPoseTest, TransformModesInheritPartsOfTheParent)
+{
+    const auto data = ReadSkeletonJson(R"({"skeleton": {"spine": "3.8.99"}, "bones": [
+        {"name": "parent", "rotation": 90, "scaleX": 2, "scaleY": 2},
+        {"name": "normal", "parent": "parent"},
+        {"name": "noRotation", "parent": "parent", "transform": "noRotationOrReflection"},
+        {"name": "noScale", "parent": "parent", "transform": "noScale"},
+        {"name": "noScaleOrReflection", "parent": "parent", "transform": "noScaleOrReflection"},
+        {"name": "onlyTranslation", "parent": "parent", "x": 100, "transform": "onlyTranslation"}]})",
+                                       HeroAtlas(), PlayerScale, "modes.json");
+    ASSERT_TRUE(data.Ok()) << data.Error();
+    Skeleton skeleton(*data);
+    struct Case {
+        const char* bone;
+        float rotation, scale;
+    } cases[] = {
+        {"normal", 90, 2}, {"noRotation", 0, 2}, {"noScale", 90, 1}, {"noScaleOrReflection", 90, 1}, {"onlyTranslation", 0, 1},
+    };
+    for (const Case& c : cases) {
+        const Bone& bone = *skeleton.FindBone(c.bone);
+        EXPECT_NEAR(bone.WorldRotationX(), c.rotation, kTolerance) << c.bone;
+        EXPECT_NEAR(std::hypot(bone.a, bone.c), c.scale, kTolerance) << c.bone;
+    }
+    // Its position still follows the parent: 1 unit along the parent's x axis, scaled twice.
+    EXPECT_NEAR(skeleton.FindBone("onlyTranslation")->worldX, 0.0f, kTolerance);
+    EXPECT_NEAR(skeleton.FindBone("onlyTranslation")->worldY, 2.0f, kTolerance);
+}
+
 struct PoseCase {
     const char* animation;
     float time;
