@@ -5,6 +5,7 @@
 #include "../Render/ReferenceScene.h"
 #include "../Widgets/WidgetFixture.h"
 #include "SkeletonFixture.h"
+#include "Platform/Render/Offscreen.h"
 
 #include "Platform/Core/Engine.h"
 #include "Platform/Image/ImageCodec.h"
@@ -89,19 +90,7 @@ protected:
         return graphic;
     }
 
-    Platform::Image::BitmapPtr Render()
-    {
-        Platform::Render::DrawList list;
-        Platform::Widgets::BuildDrawList(list);
-        auto opened = Platform::Render::Renderer::CreateOffscreen(kSize, kSize);
-        EXPECT_TRUE(opened.renderer) << opened.error;
-        if (!opened.renderer) return nullptr;
-        opened.renderer->BeginFrame(Platform::Color::Black());
-        opened.renderer->Draw(list);
-        auto picture = opened.renderer->ReadPixels();
-        opened.renderer->EndFrame();
-        return picture;
-    }
+    Platform::Image::BitmapPtr Render() { return Testing::DrawWidgetsOffscreen(kSize, kSize); }
 
     SkeletonTesting::SkeletonDataPtr data = SkeletonTesting::HeroData();
 };

@@ -8,7 +8,7 @@
 #include "Platform/Core/Engine.h"
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/Input/Input.h"
-#include "Platform/Render/Renderer.h"
+#include "Platform/Render/Offscreen.h"
 #include "Platform/Scene/Node.h"
 #include "Platform/Scene/Screen.h"
 #include "Platform/Text/FontLibrary.h"
@@ -114,18 +114,7 @@ protected:
     // What the screen shows now, drawn offscreen.
     [[nodiscard]] Platform::Image::BitmapPtr Screenshot() const
     {
-        Platform::Render::DrawList list;
-        Platform::Widgets::BuildDrawList(list);
-        auto opened = Platform::Render::Renderer::CreateOffscreen(Screen::Width(), Screen::Height());
-        EXPECT_TRUE(opened.Ok()) << opened.Error();
-        if (!opened)
-            return nullptr;
-        auto& renderer = *opened;
-        renderer->BeginFrame(Platform::Color{0.2f, 0.3f, 0.25f, 1.0f});
-        renderer->Draw(list);
-        auto pixels = renderer->ReadPixels();
-        renderer->EndFrame();
-        return pixels;
+        return Platform::Render::Testing::DrawWidgetsOffscreen(Screen::Width(), Screen::Height(), Platform::Color{0.2f, 0.3f, 0.25f, 1.0f});
     }
 
     // Copies a cell of `picture` into `sheet` with its top-left corner at (left, top).
