@@ -140,23 +140,24 @@ void BM_FullHeadlessFrame(benchmark::State& state)
 {
     Text::SetDefaultLayout(std::make_shared<Platform::Text::TextLayout>(std::make_shared<Platform::Text::FontLibrary>()));
     auto opened = Platform::Render::Renderer::CreateOffscreen(1920, 1080);
-    if (!opened.renderer) {
-        state.SkipWithError(opened.error.c_str());
+    if (!opened) {
+        state.SkipWithError(opened.Error().c_str());
         return;
     }
+    Platform::Render::Renderer& renderer = **opened;
     SceneTree scene;
     Platform::Render::DrawList list;
     int frame = 0;
     scene.Step(++frame, list);
-    opened.renderer->BeginFrame();
-    opened.renderer->Draw(list);
-    opened.renderer->EndFrame();
+    renderer.BeginFrame();
+    renderer.Draw(list);
+    renderer.EndFrame();
     const auto begin = std::chrono::steady_clock::now();
     for (auto _ : state) {
         scene.Step(++frame, list);
-        opened.renderer->BeginFrame();
-        opened.renderer->Draw(list);
-        opened.renderer->EndFrame();
+        renderer.BeginFrame();
+        renderer.Draw(list);
+        renderer.EndFrame();
     }
     const auto end = std::chrono::steady_clock::now();
     g_frameMs = std::chrono::duration<double, std::milli>(end - begin).count() / static_cast<double>(state.iterations());

@@ -28,12 +28,12 @@ std::filesystem::path g_file;
 void OurDecoder(benchmark::State& state) {
     std::vector<float> block(8192);
     for (auto _ : state) {
-        std::string error;
-        auto decoder = Platform::Audio::Mp3Decoder::OpenFile(g_file, error);
-        if (!decoder) {
-            state.SkipWithError(error.c_str());
+        auto opened = Platform::Audio::Mp3Decoder::OpenFile(g_file);
+        if (!opened) {
+            state.SkipWithError(opened.Error().c_str());
             return;
         }
+        auto& decoder = *opened;
         size_t total = 0;
         while (size_t read = decoder->Read(block.data(), block.size()))
             total += read;

@@ -22,18 +22,29 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavut
 
 set(STB_INCLUDE_DIR /usr/include/stb)
 
-set(STORYPLAYER_PLATFORM_LIBS
-  nlohmann_json::nlohmann_json fmt::fmt Threads::Threads
+# What each layer links. A layer's own libraries are private to it; only what its public headers
+# include is passed on (Platform's headers show nlohmann::json, nothing else). Tests and benchmarks
+# that call a library themselves link it below.
+set(STORYPLAYER_PLATFORM_PUBLIC_LIBS nlohmann_json::nlohmann_json)
+set(STORYPLAYER_PLATFORM_PRIVATE_LIBS
+  fmt::fmt Threads::Threads
   ICU::uc ICU::i18n ICU::data Freetype::Freetype PkgConfig::HARFBUZZ
   PkgConfig::PCRE2 PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::LIBZIP PkgConfig::MPG123
   PkgConfig::FFMPEG PkgConfig::STB ZLIB::ZLIB CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
+set(STORYPLAYER_NUMORA_PRIVATE_LIBS ICU::uc ICU::i18n ICU::data)
+set(STORYPLAYER_RENDER_PRIVATE_LIBS fmt::fmt)
 
 # Test-only: the fake HTTP servers of the network tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(storyplayer_httplib INTERFACE)
 target_compile_definitions(storyplayer_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT)
 target_link_libraries(storyplayer_httplib INTERFACE PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
-set(STORYPLAYER_TEST_LIBS storyplayer_httplib)
-# Bench-only: the formula benchmark's reference parser.
+# What each layer's test program uses directly (fake HTTP servers and their test certificates, SDL events
+# and windows, zip files).
+set(STORYPLAYER_TEST_LIBS_Platform storyplayer_httplib PkgConfig::SDL2 PkgConfig::LIBZIP Threads::Threads)
+set(STORYPLAYER_TEST_LIBS_Render storyplayer_httplib fmt::fmt Threads::Threads)
+# Bench-only: the reference implementations the benchmarks measure against (the formula
+# benchmark's reference parser, raw zip, stb and HarfBuzz calls).
 find_library(MUPARSER_LIBRARY muparser)
-set(STORYPLAYER_BENCH_LIBS ${MUPARSER_LIBRARY})
+set(STORYPLAYER_BENCH_LIBS ${MUPARSER_LIBRARY} fmt::fmt PkgConfig::LIBZIP PkgConfig::STB PkgConfig::HARFBUZZ
+  Threads::Threads)

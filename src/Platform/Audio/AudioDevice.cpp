@@ -18,11 +18,9 @@ void NullAudioDevice::Advance(double elapsedMs) {
     m_mixer.Mix(m_output.data(), frames);
 }
 
-std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("SDL audio: ") + SDL_GetError();
-        return nullptr;
-    }
+Result<std::unique_ptr<SdlAudioDevice>> SdlAudioDevice::Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return Failure(std::string("SDL audio: ") + SDL_GetError());
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
@@ -34,9 +32,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                                                    SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device == 0) {
-        error = std::string("SDL audio device: ") + SDL_GetError();
+        std::string error = std::string("SDL audio device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return Failure(std::move(error));
     }
     SDL_CloseAudioDevice(device);
     // Reopen with the granted format and this object as user data.
@@ -45,10 +43,8 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error) {
     want.channels = have.channels;
     want.userdata = result.get();
     result->m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (result->m_device == 0) {
-        error = std::string("SDL audio device: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (result->m_device == 0)
+        return Failure(std::string("SDL audio device: ") + SDL_GetError());
     SDL_PauseAudioDevice(result->m_device, 0);
     return result;
 }

@@ -8,6 +8,7 @@
 //   same frame on every run. The last mixed block can be read back.
 // Both take Advance every frame (a no-op on the SDL device, whose hardware keeps time).
 #include "Platform/Audio/Mixer.h"
+#include "Platform/Core/Result.h"
 
 #include <memory>
 #include <string>
@@ -48,8 +49,8 @@ private:
 
 class SdlAudioDevice final : public AudioDevice {
 public:
-    // Null with `error` set when SDL has no audio output to give.
-    [[nodiscard]] static std::unique_ptr<SdlAudioDevice> Open(std::string& error);
+    // Fails when SDL has no audio output to give.
+    [[nodiscard]] static Result<std::unique_ptr<SdlAudioDevice>> Open();
     ~SdlAudioDevice() override;
 
     void Advance(double) override {}

@@ -116,19 +116,17 @@ ClipResult StreamFromDecoder(std::string name, std::unique_ptr<Mp3Decoder> decod
 } // namespace
 
 ClipResult StreamMp3File(const std::filesystem::path& path) {
-    std::string error;
-    auto decoder = Mp3Decoder::OpenFile(path, error);
+    auto decoder = Mp3Decoder::OpenFile(path);
     if (!decoder)
-        return {nullptr, error};
-    return StreamFromDecoder(path.string(), std::move(decoder));
+        return {nullptr, decoder.Error()};
+    return StreamFromDecoder(path.string(), std::move(decoder).Value());
 }
 
 ClipResult StreamMp3Bytes(std::string name, std::shared_ptr<const std::vector<uint8_t>> bytes) {
-    std::string error;
-    auto decoder = Mp3Decoder::OpenBytes(std::move(bytes), error);
+    auto decoder = Mp3Decoder::OpenBytes(std::move(bytes));
     if (!decoder)
-        return {nullptr, error};
-    return StreamFromDecoder(std::move(name), std::move(decoder));
+        return {nullptr, decoder.Error()};
+    return StreamFromDecoder(std::move(name), std::move(decoder).Value());
 }
 
 ClipResult DecodeAudio(std::string name, std::shared_ptr<const std::vector<uint8_t>> bytes) {

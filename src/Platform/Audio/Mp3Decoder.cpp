@@ -56,19 +56,15 @@ std::string HandleError(mpg123_handle* handle, int code) {
 }
 
 // A new handle asking for float output, stored in `handle` as soon as it exists (so its owner
-// deletes it whatever follows). False with the library's message on failure.
-bool NewFloatHandle(mpg123_handle*& handle, std::string& error) {
+// deletes it whatever follows). Fails with the library's message.
+Status NewFloatHandle(mpg123_handle*& handle) {
     int code = 0;
     handle = mpg123_new(nullptr, &code);
-    if (!handle) {
-        error = HandleError(nullptr, code);
-        return false;
-    }
-    if (!AskForFloat(handle)) {
-        error = HandleError(handle, 0);
-        return false;
-    }
-    return true;
+    if (!handle)
+        return Failure(HandleError(nullptr, code));
+    if (!AskForFloat(handle))
+        return Failure(HandleError(handle, 0));
+    return {};
 }
 
 } // namespace
@@ -80,66 +76,51 @@ Mp3Decoder::~Mp3Decoder() {
     }
 }
 
-bool Mp3Decoder::Start(std::string& error) {
+Status Mp3Decoder::Start() {
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK) {
-        error = HandleError(m_handle, 0);
-        return false;
-    }
-    if (rate <= 0 || channels <= 0 || encoding != MPG123_ENC_FLOAT_32) {
-        error = "no MP3 stream found";
-        return false;
-    }
+    if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK)
+        return Failure(HandleError(m_handle, 0));
+    if (rate <= 0 || channels <= 0 || encoding != MPG123_ENC_FLOAT_32)
+        return Failure("no MP3 stream found");
     m_rate = int(rate);
     m_channels = channels;
-    if (mpg123_scan(m_handle) != MPG123_OK) {
-        error = HandleError(m_handle, 0);
-        return false;
-    }
+    if (mpg123_scan(m_handle) != MPG123_OK)
+        return Failure(HandleError(m_handle, 0));
     off_t length = mpg123_length(m_handle);
     m_lengthFrames = length > 0 ? int64_t(length) : 0;
-    if (mpg123_seek(m_handle, 0, SEEK_SET) < 0) {
-        error = HandleError(m_handle, 0);
-        return false;
-    }
-    return true;
+    if (mpg123_seek(m_handle, 0, SEEK_SET) < 0)
+        return Failure(HandleError(m_handle, 0));
+    return {};
 }
 
-std::unique_ptr<Mp3Decoder> Mp3Decoder::OpenFile(const std::filesystem::path& path, std::string& error) {
+Result<std::unique_ptr<Mp3Decoder>> Mp3Decoder::OpenFile(const std::filesystem::path& path) {
     InitialiseLibrary();
     std::unique_ptr<Mp3Decoder> decoder(new Mp3Decoder());
-    if (!NewFloatHandle(decoder->m_handle, error))
-        return nullptr;
-    if (mpg123_open(decoder->m_handle, path.c_str()) != MPG123_OK) {
-        error = HandleError(decoder->m_handle, 0) + ": " + path.string();
-        return nullptr;
-    }
-    if (!decoder->Start(error))
-        return nullptr;
+    if (auto handle = NewFloatHandle(decoder->m_handle); !handle)
+        return Failure(handle.Error());
+    if (mpg123_open(decoder->m_handle, path.c_str()) != MPG123_OK)
+        return Failure(HandleError(decoder->m_handle, 0) + ": " + path.string());
+    if (auto started = decoder->Start(); !started)
+        return Failure(started.Error());
     return decoder;
 }
 
-std::unique_ptr<Mp3Decoder> Mp3Decoder::OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes,
-                                                  std::string& error) {
+Result<std::unique_ptr<Mp3Decoder>> Mp3Decoder::OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes) {
     InitialiseLibrary();
-    if (!bytes) {
-        error = "no data";
-        return nullptr;
-    }
+    if (!bytes)
+        return Failure("no data");
     std::unique_ptr<Mp3Decoder> decoder(new Mp3Decoder());
     decoder->m_bytes = std::move(bytes);
-    if (!NewFloatHandle(decoder->m_handle, error))
-        return nullptr;
+    if (auto handle = NewFloatHandle(decoder->m_handle); !handle)
+        return Failure(handle.Error());
     if (mpg123_replace_reader_handle(decoder->m_handle, &Mp3MemoryReader::Read, &Mp3MemoryReader::Seek, nullptr) !=
             MPG123_OK ||
-        mpg123_open_handle(decoder->m_handle, decoder.get()) != MPG123_OK) {
-        error = HandleError(decoder->m_handle, 0);
-        return nullptr;
-    }
-    if (!decoder->Start(error))
-        return nullptr;
+        mpg123_open_handle(decoder->m_handle, decoder.get()) != MPG123_OK)
+        return Failure(HandleError(decoder->m_handle, 0));
+    if (auto started = decoder->Start(); !started)
+        return Failure(started.Error());
     return decoder;
 }
 

@@ -2,6 +2,8 @@
 // MP3 decoding over libmpg123: 32-bit float interleaved output at the stream's own rate and
 // channel count; sample-accurate seeks. A decoder is not thread-safe: its owner serialises calls
 // (the streamed clip of DecodeAudio.h holds it under a lock).
+#include "Platform/Core/Result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,10 +21,9 @@ public:
     Mp3Decoder(const Mp3Decoder&) = delete;
     Mp3Decoder& operator=(const Mp3Decoder&) = delete;
 
-    // Null with `error` set when the file cannot be opened or holds no MP3 stream.
-    [[nodiscard]] static std::unique_ptr<Mp3Decoder> OpenFile(const std::filesystem::path& path, std::string& error);
-    [[nodiscard]] static std::unique_ptr<Mp3Decoder> OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes,
-                                                               std::string& error);
+    // Fails when the file cannot be opened or holds no MP3 stream.
+    [[nodiscard]] static Result<std::unique_ptr<Mp3Decoder>> OpenFile(const std::filesystem::path& path);
+    [[nodiscard]] static Result<std::unique_ptr<Mp3Decoder>> OpenBytes(std::shared_ptr<const std::vector<uint8_t>> bytes);
 
     [[nodiscard]] int Channels() const { return m_channels; }
     [[nodiscard]] int Rate() const { return m_rate; }
@@ -38,7 +39,7 @@ public:
 
 private:
     Mp3Decoder() = default;
-    bool Start(std::string& error);
+    [[nodiscard]] Status Start();
 
     mpg123_handle_struct* m_handle = nullptr;
     // Memory source, when opened from bytes.

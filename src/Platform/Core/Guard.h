@@ -1,7 +1,9 @@
 #pragma once
 // The one place where the engine catches what a callback throws: every boundary of the frame (queue
-// items, timers, hooks, tween callbacks, detached tasks) runs user code through `Guarded`, so a
-// failing callback is logged as an error line and the frame goes on.
+// items, timers, hooks, tween callbacks, widget listeners, pointer handlers) runs user code through
+// `Guarded`, so a failing callback is logged as an error line and the frame goes on. A boundary that
+// waits for a task uses the awaiting form, `GuardedAwait` (Task.h); a detached task's failure is
+// logged through `LogFailure`.
 #include <exception>
 #include <functional>
 #include <string>

@@ -1,5 +1,7 @@
 #include "Platform/Core/OneShotTimer.h"
 
+#include "Platform/Core/Guard.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -72,11 +74,11 @@ OneShotTimer::Callback TimerBook::TakeDue(double now)
     return first->callback;
 }
 
-// ---- a timer over a book guarded by a mutex -----------------------------------------------------
+// ---- a timer over a book locked by a mutex -----------------------------------------------------
 
 namespace {
 
-struct Guarded {
+struct LockedBook {
     mutable std::mutex mutex;
     TimerBook book;
     std::condition_variable changed;
@@ -84,7 +86,7 @@ struct Guarded {
 
 class BookTimer : public OneShotTimer {
 public:
-    BookTimer(std::shared_ptr<Guarded> owner, std::function<double()> now, double intervalMs, Callback callback)
+    BookTimer(std::shared_ptr<LockedBook> owner, std::function<double()> now, double intervalMs, Callback callback)
         : m_owner(std::move(owner))
         , m_now(std::move(now))
     {
@@ -122,7 +124,7 @@ public:
     }
 
 private:
-    std::shared_ptr<Guarded> m_owner;
+    std::shared_ptr<LockedBook> m_owner;
     std::function<double()> m_now;
     std::shared_ptr<TimerBook::Entry> m_entry;
 };
@@ -137,7 +139,7 @@ double SteadyMilliseconds()
 class RealTimerSource : public OneShotTimerSource {
 public:
     RealTimerSource()
-        : m_guarded(std::make_shared<Guarded>())
+        : m_book(std::make_shared<LockedBook>())
         , m_worker([this] { Run(); })
     {
     }
@@ -146,32 +148,33 @@ public:
 
     std::unique_ptr<OneShotTimer> Make(double intervalMs, OneShotTimer::Callback callback) override
     {
-        return std::make_unique<BookTimer>(m_guarded, SteadyMilliseconds, intervalMs, std::move(callback));
+        return std::make_unique<BookTimer>(m_book, SteadyMilliseconds, intervalMs, std::move(callback));
     }
 
 private:
-    std::shared_ptr<Guarded> m_guarded;
+    std::shared_ptr<LockedBook> m_book;
     std::thread m_worker;
 
     void Run()
     {
-        std::unique_lock lock(m_guarded->mutex);
+        std::unique_lock lock(m_book->mutex);
         while (true) {
-            double next = m_guarded->book.NextDue();
+            double next = m_book->book.NextDue();
             if (next < 0) {
-                m_guarded->changed.wait(lock);
+                m_book->changed.wait(lock);
                 continue;
             }
             double now = SteadyMilliseconds();
             if (next > now) {
-                m_guarded->changed.wait_for(lock, std::chrono::duration<double, std::milli>(next - now));
+                m_book->changed.wait_for(lock, std::chrono::duration<double, std::milli>(next - now));
                 continue;
             }
-            OneShotTimer::Callback callback = m_guarded->book.TakeDue(now);
+            OneShotTimer::Callback callback = m_book->book.TakeDue(now);
             if (!callback)
                 continue;
             lock.unlock();
-            callback();
+            // What a callback throws is logged here: it must not end the worker (and the process).
+            Guarded("One-shot timer callback", callback);
             lock.lock();
         }
     }
@@ -188,7 +191,7 @@ OneShotTimerSource& OneShotTimerSource::Real()
 
 // ---- the virtual-time twin ------------------------------------------------------------------------
 
-struct ManualTimerSource::State : Guarded {
+struct ManualTimerSource::State : LockedBook {
     double now = 0;
 };
 
@@ -230,7 +233,7 @@ void ManualTimerSource::Advance(double ms)
             callback = m_state->book.TakeDue(m_state->now);
         }
         if (callback)
-            callback();
+            Guarded("One-shot timer callback", callback);
     }
     std::lock_guard lock(m_state->mutex);
     m_state->now = target;

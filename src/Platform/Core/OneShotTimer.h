@@ -4,7 +4,8 @@
 // A timer source makes timers; a timer calls its callback once its interval has passed since the
 // last Restart(), unless it was stopped or destroyed first. Restarting a pending timer moves its
 // due time. Callbacks of the real source run on the source's worker thread, one at a time, never
-// under the source's lock, so a callback may stop, restart or destroy any timer (its own too).
+// under the source's lock, so a callback may stop, restart or destroy any timer (its own too). What a
+// callback throws is logged as an error line; the source goes on.
 //
 // ManualTimerSource is the twin for tests: time is virtual and only moves when the test calls
 // Advance(), which fires the due callbacks on the test's thread in due order (equal due times in

@@ -108,12 +108,9 @@ Task<void> WhenAll(std::vector<Task<void>> tasks)
 {
     std::exception_ptr first;
     for (const Task<void>& task : tasks) {
-        try {
-            co_await task;
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
+        std::exception_ptr error = co_await task.Settled();
+        if (error && !first)
+            first = std::move(error);
     }
     if (first)
         std::rethrow_exception(first);

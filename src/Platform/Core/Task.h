@@ -9,6 +9,8 @@
 //    `Delay(0)` is finished at once. `NextFrame()`: finishes in the next frame. `WaitUntil(test)`:
 //    finishes in the first frame in which the test holds.
 //  - `WhenAll`: finishes when every task of the list has finished; the first failure is rethrown.
+//  - `GuardedAwait(where, task)`: the awaiting form of `Guarded` (Guard.h) for the boundaries of the
+//    frame that wait for a task: what the task throws is logged and swallowed.
 //  - `Detach()`: fire and forget; an exception the task throws is logged. An exception nobody
 //    observed (not awaited, not read, not detached) is logged when the last handle of the task goes.
 //
@@ -17,6 +19,7 @@
 // shut down), the coroutine frame is destroyed: its locals are released and it never continues.
 // Coroutines run on the main thread only; workers hand results over with `MainQueue::Post` (a
 // `Promise` may be captured by a callback a worker posts; it is set when the callback runs).
+#include "Platform/Core/Guard.h"
 #include "Platform/Core/Timers.h"
 
 #include <coroutine>
@@ -171,6 +174,20 @@ struct TaskAwaiter {
     }
 };
 
+// Waits like TaskAwaiter but never rethrows: gives the task's exception (none when it succeeded).
+template <class T>
+struct SettledAwaiter {
+    std::shared_ptr<TaskState<T>> state;
+
+    bool await_ready() const noexcept { return state->IsDone(); }
+    void await_suspend(std::coroutine_handle<> handle) { state->AddContinuation({ResumeToken(handle), {}}); }
+    std::exception_ptr await_resume()
+    {
+        state->MarkObserved();
+        return state->Error();
+    }
+};
+
 // What every task handle offers, whatever its result type.
 template <class T>
 class TaskHandle {
@@ -203,6 +220,14 @@ public:
     }
 
     TaskAwaiter<T> operator co_await() const
+    {
+        RequireValid();
+        return {m_state};
+    }
+
+    // `co_await task.Settled()` waits for the task and gives its exception instead of rethrowing
+    // it (none when it succeeded; the value, if any, is then in Result()).
+    SettledAwaiter<T> Settled() const
     {
         RequireValid();
         return {m_state};
@@ -373,16 +398,27 @@ Task<std::vector<T>> WhenAll(std::vector<Task<T>> tasks)
     std::vector<T> results;
     results.reserve(tasks.size());
     for (const Task<T>& task : tasks) {
-        try {
-            results.push_back(co_await task);
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
+        std::exception_ptr error = co_await task.Settled();
+        if (!error)
+            results.push_back(task.Result());
+        else if (!first)
+            first = std::move(error);
     }
     if (first)
         std::rethrow_exception(first);
     co_return results;
+}
+
+// Waits for `task`; what it throws is logged as "<where> failed: <message>" and swallowed.
+// Finishes with false when the task failed. (`where` is a string: the coroutine outlives the call.)
+template <class T>
+Task<bool> GuardedAwait(std::string where, Task<T> task)
+{
+    if (std::exception_ptr error = co_await task.Settled()) {
+        LogFailure(where, error);
+        co_return false;
+    }
+    co_return true;
 }
 
 } // namespace Platform

@@ -463,36 +463,37 @@ Renderer::Renderer(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 Renderer::~Renderer() = default;
 
-Renderer::OpenResult Renderer::CreateOffscreen(int width, int height)
+Result<std::unique_ptr<Renderer>> Renderer::CreateOffscreen(int width, int height)
 {
     if (width <= 0 || height <= 0) {
-        return {nullptr, "offscreen target needs a positive size, got " + std::to_string(width) + " x " +
-                             std::to_string(height)};
+        return Failure("offscreen target needs a positive size, got " + std::to_string(width) + " x " +
+                       std::to_string(height));
     }
     auto state = std::make_unique<State>();
     state->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTextureFormat);
     if (state->surface == nullptr) {
-        return {nullptr, SDL_GetError()};
+        return Failure(SDL_GetError());
     }
     state->renderer = SDL_CreateSoftwareRenderer(state->surface);
     if (state->renderer == nullptr) {
-        return {nullptr, SDL_GetError()};
+        return Failure(SDL_GetError());
     }
-    return {std::unique_ptr<Renderer>(new Renderer(std::move(state))), {}};
+    return std::unique_ptr<Renderer>(new Renderer(std::move(state)));
 }
 
-Renderer::OpenResult Renderer::OpenWindow(std::string_view title, int width, int height, Acceleration acceleration)
+Result<std::unique_ptr<Renderer>> Renderer::OpenWindow(std::string_view title, int width, int height,
+                                                       Acceleration acceleration)
 {
     auto state = std::make_unique<State>();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return {nullptr, std::string("cannot open the display: ") + SDL_GetError()};
+        return Failure(std::string("cannot open the display: ") + SDL_GetError());
     }
     state->videoInitialised = true;
     const std::string titleText(title);
     state->window = SDL_CreateWindow(titleText.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                      SDL_WINDOW_SHOWN);
     if (state->window == nullptr) {
-        return {nullptr, std::string("cannot open a window: ") + SDL_GetError()};
+        return Failure(std::string("cannot open a window: ") + SDL_GetError());
     }
     if (acceleration == Acceleration::Preferred) {
         state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -501,9 +502,9 @@ Renderer::OpenResult Renderer::OpenWindow(std::string_view title, int width, int
         state->renderer = SDL_CreateRenderer(state->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (state->renderer == nullptr) {
-        return {nullptr, std::string("cannot create a renderer for the window: ") + SDL_GetError()};
+        return Failure(std::string("cannot create a renderer for the window: ") + SDL_GetError());
     }
-    return {std::unique_ptr<Renderer>(new Renderer(std::move(state))), {}};
+    return std::unique_ptr<Renderer>(new Renderer(std::move(state)));
 }
 
 int Renderer::Width() const

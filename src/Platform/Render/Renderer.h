@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Core/Result.h"
 #include "Platform/Image/Bitmap.h"
 #include "Platform/Render/DrawList.h"
 
@@ -28,18 +29,13 @@ struct View {
 
 class Renderer {
 public:
-    struct OpenResult {
-        std::unique_ptr<Renderer> renderer;  // null on failure
-        std::string error;
-    };
-
     // A headless target of width x height pixels; needs no display.
-    [[nodiscard]] static OpenResult CreateOffscreen(int width, int height);
+    [[nodiscard]] static Result<std::unique_ptr<Renderer>> CreateOffscreen(int width, int height);
     // A window of width x height pixels, accelerated when Preferred and available, else SDL's
     // software renderer on the window. Fails (with SDL's reason) when no display can be opened;
     // the caller reports it, there is no silent headless fallback.
-    [[nodiscard]] static OpenResult OpenWindow(std::string_view title, int width, int height,
-                                               Acceleration acceleration = Acceleration::Preferred);
+    [[nodiscard]] static Result<std::unique_ptr<Renderer>>
+    OpenWindow(std::string_view title, int width, int height, Acceleration acceleration = Acceleration::Preferred);
 
     ~Renderer();
     Renderer(const Renderer&) = delete;

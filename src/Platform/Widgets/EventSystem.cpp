@@ -1,6 +1,6 @@
 #include "Platform/Widgets/EventSystem.h"
 
-#include "Platform/Core/Console.h"
+#include "Platform/Core/Guard.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Scene/Node.h"
 #include "Platform/Scene/Screen.h"
@@ -46,13 +46,7 @@ bool Execute(const NodeHandle& handle, PointerEventType type, Scene::PointerEven
         if (component->IsRemoved() || !component->IsEnabledInTree() || !component->HandlesPointerEvent(type))
             continue;
         handled = true;
-        try {
-            component->OnPointerEvent(type, data);
-        } catch (const std::exception& error) {
-            Console::Error(std::string("A pointer event handler failed: ") + error.what());
-        } catch (...) {
-            Console::Error("A pointer event handler failed with an unknown error.");
-        }
+        Guarded("A pointer event handler", [&] { component->OnPointerEvent(type, data); });
         if (handle.IsGone()) break;
     }
     return handled;

@@ -2,7 +2,7 @@
 // An event's listeners: called in the order they were added, over a snapshot (a listener may add
 // or remove listeners, or destroy the widget). A listener that throws is logged and the others
 // still run.
-#include "Platform/Core/Console.h"
+#include "Platform/Core/Guard.h"
 
 #include <cstdint>
 #include <exception>
@@ -44,13 +44,7 @@ public:
         const auto snapshot = m_entries;
         for (const auto& entry : snapshot) {
             if (!entry.function) continue;
-            try {
-                entry.function(args...);
-            } catch (const std::exception& error) {
-                Console::Error(std::string("A widget listener failed: ") + error.what());
-            } catch (...) {
-                Console::Error("A widget listener failed with an unknown error.");
-            }
+            Guarded("A widget listener", [&] { entry.function(args...); });
         }
     }
 

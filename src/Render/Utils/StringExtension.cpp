@@ -1,9 +1,9 @@
 #include "Render/Utils/StringExtension.h"
 
+#include "Platform/Text/Utf8.h"
+
 #include <stdexcept>
 #include <vector>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace Render::Utils {
 
@@ -14,14 +14,11 @@ enum class Case { Upper, Lower };
 std::string ChangeCase(std::string_view text, size_t index, size_t count, bool toEnd, Case to)
 {
     // Decode once into code points with their byte ranges.
-    std::vector<std::pair<UChar32, std::string_view>> characters;
-    int32_t offset = 0;
-    const auto length = static_cast<int32_t>(text.size());
-    while (offset < length) {
-        int32_t start = offset;
-        UChar32 c = 0;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), offset, length, c);
-        characters.emplace_back(c, text.substr(static_cast<size_t>(start), static_cast<size_t>(offset - start)));
+    std::vector<std::pair<int32_t, std::string_view>> characters;
+    for (size_t offset = 0; offset < text.size();) {
+        const size_t start = offset;
+        const int32_t c = Platform::Text::NextCodePoint(text, offset);
+        characters.emplace_back(c, text.substr(start, offset - start));
     }
     if (index > characters.size())
         throw std::out_of_range("index " + std::to_string(index) + " is outside a text of " +
@@ -39,13 +36,8 @@ std::string ChangeCase(std::string_view text, size_t index, size_t count, bool t
             out += bytes;
             continue;
         }
-        UChar32 changed = to == Case::Upper ? u_toupper(c) : u_tolower(c);
-        char buffer[U8_MAX_LENGTH];
-        int32_t written = 0;
-        UBool error = false;
-        U8_APPEND(reinterpret_cast<uint8_t*>(buffer), written, U8_MAX_LENGTH, changed, error);
-        (void)error;
-        out.append(buffer, static_cast<size_t>(written));
+        Platform::Text::AppendCodePoint(out, to == Case::Upper ? Platform::Text::ToUpperCase(c)
+                                                               : Platform::Text::ToLowerCase(c));
     }
     return out;
 }

@@ -188,9 +188,9 @@ TEST(SdlAudioDevice, OpensOnTheDummyDriverAndReportsItsFormat) {
     // display and keep an allocation it never frees; the dummy driver needs neither.
     std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
     unsetenv("DISPLAY");
-    std::string error;
-    auto device = SdlAudioDevice::Open(error);
-    ASSERT_TRUE(device) << error;
+    auto opened = SdlAudioDevice::Open();
+    ASSERT_TRUE(opened) << opened.Error();
+    auto device = std::move(opened).Value();
     EXPECT_GT(device->Rate(), 0);
     EXPECT_GE(device->Channels(), 1);
     auto source = device->CreateSource();

@@ -1,7 +1,9 @@
 #include "Platform/Core/OneShotTimer.h"
+#include "Platform/Core/Console.h"
 
 #include <future>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -85,4 +87,28 @@ TEST(OneShotTimer, RealSourceFiresOnItsWorkerThread)
     // Waits for the worker without a deadline: a timer that never fires hangs and fails the run.
     EXPECT_NE(firedOn.get_future().get(), std::this_thread::get_id());
     EXPECT_FALSE(timer->Pending());
+}
+
+TEST(OneShotTimer, AThrowingCallbackIsLoggedAndTheSourceGoesOn)
+{
+    Platform::ConsoleCapture capture;
+    {
+        ManualTimerSource source;
+        int later = 0;
+        auto failing = source.Make(10, [] { throw std::runtime_error("virtual timer fault"); });
+        auto next = source.Make(20, [&] { ++later; });
+        failing->Restart();
+        next->Restart();
+        source.Advance(100);
+        EXPECT_EQ(later, 1);
+    }
+    // On the real source the exception would otherwise leave the worker thread and end the process.
+    std::promise<void> fired;
+    auto failing = OneShotTimerSource::Real().Make(0, [] { throw std::runtime_error("worker timer fault"); });
+    auto next = OneShotTimerSource::Real().Make(0, [&] { fired.set_value(); });
+    failing->Restart();
+    next->Restart();
+    fired.get_future().get();
+    EXPECT_EQ(capture.Count("One-shot timer callback failed: virtual timer fault"), 1u);
+    EXPECT_EQ(capture.Count("One-shot timer callback failed: worker timer fault"), 1u);
 }

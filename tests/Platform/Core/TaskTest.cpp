@@ -37,6 +37,19 @@ Task<int> DelayedValue(double ms, int value)
     co_return value;
 }
 
+Task<int> DelayedFailure(double ms, std::string message)
+{
+    co_await Delay(ms);
+    throw std::runtime_error(message);
+}
+
+// A frame boundary that waits for a hook and goes on whatever the hook does.
+Task<void> GuardedHook(Task<void> hook, std::shared_ptr<std::vector<std::string>> log)
+{
+    const bool ok = co_await Platform::GuardedAwait("Scene hook", hook);
+    log->push_back(ok ? "ok" : "failed");
+}
+
 Task<void> NoteFramesOfDelays(Engine* engine, std::shared_ptr<std::vector<std::uint64_t>> frames)
 {
     co_await Delay(50);
@@ -174,6 +187,44 @@ TEST(Task, WhenAllWaitsForEveryTaskAndKeepsListOrder)
     ASSERT_TRUE(failed.IsDone());
     EXPECT_THROW(failed.Result(), std::runtime_error);
     EXPECT_TRUE(voids[0].Exception() != nullptr);
+}
+
+TEST(Task, WhenAllRethrowsTheFirstFailureInListOrderNotInTimeOrder)
+{
+    Platform::ConsoleCapture capture;
+    Engine engine;
+    std::vector<Task<int>> tasks{DelayedFailure(50, "listed first"), DelayedFailure(10, "failed first"),
+                                 DelayedValue(20, 3)};
+    Task<std::vector<int>> all = Platform::WhenAll(tasks);
+    engine.RunFrames(4);
+    ASSERT_TRUE(all.IsDone());
+    try {
+        (void)all.Result();
+        ADD_FAILURE() << "WhenAll should rethrow";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "listed first");
+    }
+    all = {};
+    tasks.clear();
+    // WhenAll looked at every failure: none is reported as unobserved.
+    EXPECT_EQ(capture.Count("not observed"), 0u);
+}
+
+TEST(Task, GuardedAwaitLogsWhatTheTaskThrowsOnceAndTheBoundaryGoesOn)
+{
+    Platform::ConsoleCapture capture;
+    Engine engine;
+    auto log = std::make_shared<std::vector<std::string>>();
+    Task<void> failing = GuardedHook(Throws("hook fault"), log);
+    Task<void> fine = GuardedHook(Task<void>::Completed(), log);
+    EXPECT_EQ(*log, (std::vector<std::string>{"ok"})); // a finished task continues inline
+    engine.RunFrames(3);
+    ASSERT_TRUE(failing.IsDone());
+    EXPECT_FALSE(failing.IsFailed());
+    EXPECT_EQ(*log, (std::vector<std::string>{"ok", "failed"}));
+    failing = {};
+    EXPECT_EQ(capture.Count("Scene hook failed: hook fault"), 1u);
+    EXPECT_EQ(capture.Count("hook fault"), 1u);
 }
 
 TEST(Task, DroppedPromiseReleasesTheCoroutinesWaitingOnIt)

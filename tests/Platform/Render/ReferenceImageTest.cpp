@@ -53,8 +53,8 @@ void ExpectMatchesReference(const Image::Bitmap& picture, const std::string& wha
 TEST(ReferenceImageTest, HeadlessPictureMatchesTheReference)
 {
     auto opened = Renderer::CreateOffscreen(kSceneWidth, kSceneHeight);
-    ASSERT_NE(opened.renderer, nullptr) << opened.error;
-    const auto picture = DrawScene(*opened.renderer);
+    ASSERT_TRUE(opened) << opened.Error();
+    const auto picture = DrawScene(**opened);
 
     // The picture also survives the PNG encoder, as a screenshot would.
     const auto png = Image::EncodePng(*picture);
@@ -79,17 +79,18 @@ TEST(ReferenceImageTest, WindowPictureMatchesTheReference)
     static const bool displayHeld = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     (void)displayHeld;
     auto opened = Renderer::OpenWindow("reference", kSceneWidth, kSceneHeight);
-    if (opened.renderer == nullptr) {
-        GTEST_SKIP() << "no window could be opened: " << opened.error;
+    if (!opened) {
+        GTEST_SKIP() << "no window could be opened: " << opened.Error();
     }
-    ASSERT_TRUE(opened.renderer->IsWindow());
-    ASSERT_EQ(opened.renderer->Width(), kSceneWidth) << "window backend " << opened.renderer->BackendName();
-    const auto picture = DrawScene(*opened.renderer);
-    ExpectMatchesReference(*picture, "window picture (" + opened.renderer->BackendName() + ")");
+    Renderer& renderer = **opened;
+    ASSERT_TRUE(renderer.IsWindow());
+    ASSERT_EQ(renderer.Width(), kSceneWidth) << "window backend " << renderer.BackendName();
+    const auto picture = DrawScene(renderer);
+    ExpectMatchesReference(*picture, "window picture (" + renderer.BackendName() + ")");
 
     // The same scene as a layer rendered into a texture of the window's renderer.
     Text::TextLayout layout(std::make_shared<Text::FontLibrary>());
-    const auto layer = opened.renderer->RenderToBitmap(BuildReferenceScene(layout), kSceneWidth, kSceneHeight);
+    const auto layer = renderer.RenderToBitmap(BuildReferenceScene(layout), kSceneWidth, kSceneHeight);
     ExpectMatchesReference(*layer, "layer of the window renderer");
 }
 

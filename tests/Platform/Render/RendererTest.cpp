@@ -24,8 +24,8 @@ protected:
     void SetUp() override
     {
         auto opened = Renderer::CreateOffscreen(40, 30);
-        ASSERT_NE(opened.renderer, nullptr) << opened.error;
-        renderer = std::move(opened.renderer);
+        ASSERT_TRUE(opened) << opened.Error();
+        renderer = std::move(opened).Value();
         renderer->BeginFrame(Color::Black());
     }
 
@@ -36,8 +36,9 @@ protected:
 
 TEST_F(RendererTest, OffscreenTargetNeedsAPositiveSize)
 {
-    EXPECT_EQ(Renderer::CreateOffscreen(0, 10).renderer, nullptr);
-    EXPECT_FALSE(Renderer::CreateOffscreen(0, 10).error.empty());
+    const auto refused = Renderer::CreateOffscreen(0, 10);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.Error().find("0 x 10"), std::string::npos) << refused.Error();
     EXPECT_FALSE(renderer->IsWindow());
     EXPECT_EQ(renderer->Width(), 40);
     EXPECT_EQ(renderer->Height(), 30);
@@ -226,8 +227,8 @@ TEST(RendererUprightQuadTest, DrawsWhatSdlDrawsFromTheTriangles)
     };
     const Color clear{0.1f, 0.2f, 0.6f, 1};
     auto opened = Renderer::CreateOffscreen(50, 40);
-    ASSERT_NE(opened.renderer, nullptr) << opened.error;
-    Renderer& renderer = *opened.renderer;
+    ASSERT_TRUE(opened) << opened.Error();
+    Renderer& renderer = **opened;
     for (const Case& c : cases) {
         DrawList list;
         list.AddImage(c.texture, c.corners, c.uv, c.tint, c.clip);

@@ -1,3 +1,4 @@
+#include "Platform/Core/Console.h"
 #include "Platform/Widgets/Button.h"
 #include "Platform/Widgets/CanvasGroup.h"
 #include "Platform/Widgets/Mask.h"
@@ -139,6 +140,27 @@ TEST_F(WidgetTest, ReleasingElsewhereOrDraggingGivesNoClick)
     Frames(4);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:click"), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "a:enddrag"), 1);
+}
+
+namespace {
+class ThrowsOnDown : public Component {
+public:
+    bool HandlesPointerEvent(PointerEventType type) const override { return type == PointerEventType::Down; }
+    void OnPointerEvent(PointerEventType, PointerEventData&) override { throw std::runtime_error("handler fault"); }
+};
+} // namespace
+
+TEST_F(WidgetTest, AThrowingPointerHandlerIsLoggedAndTheNodesOtherHandlersStillRun)
+{
+    NodeHandle node = AddImage(*canvasNode, "panel", 500, 500, 200, 100);
+    node->AddComponent<ThrowsOnDown>();
+    node->AddComponent<Recorder>(&log, std::set{PointerEventType::Down, PointerEventType::Click});
+
+    Platform::ConsoleCapture capture;
+    source.Click(At(1), {500, 500});
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"panel:down", "panel:click"}));
+    EXPECT_EQ(capture.Count("A pointer event handler failed: handler fault"), 1u);
 }
 
 TEST_F(WidgetTest, ButtonClickListenersRespectInteractableAndMayDestroyTheButton)

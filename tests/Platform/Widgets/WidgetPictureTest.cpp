@@ -129,11 +129,12 @@ TEST_F(SmallTreeTest, HeadlessPictureMatchesTheReference)
 {
     const Platform::Render::DrawList list = BuildTree();
     auto opened = Platform::Render::Renderer::CreateOffscreen(Testing::kSceneWidth, Testing::kSceneHeight);
-    ASSERT_TRUE(opened.renderer) << opened.error;
-    opened.renderer->BeginFrame();
-    opened.renderer->Draw(list);
-    const auto picture = opened.renderer->ReadPixels();
-    opened.renderer->EndFrame();
+    ASSERT_TRUE(opened) << opened.Error();
+    Platform::Render::Renderer& renderer = **opened;
+    renderer.BeginFrame();
+    renderer.Draw(list);
+    const auto picture = renderer.ReadPixels();
+    renderer.EndFrame();
     ExpectMatchesReference(*picture);
 }
 
@@ -149,11 +150,12 @@ TEST_F(SmallTreeTest, WindowPictureMatchesTheReference)
     (void)displayHeld;
     const Platform::Render::DrawList list = BuildTree();
     auto opened = Platform::Render::Renderer::OpenWindow("small tree", Testing::kSceneWidth, Testing::kSceneHeight);
-    ASSERT_TRUE(opened.renderer) << opened.error;
-    ASSERT_TRUE(opened.renderer->IsWindow());
-    opened.renderer->BeginFrame();
-    opened.renderer->Draw(list);
-    const auto picture = opened.renderer->ReadPixels();
-    opened.renderer->EndFrame();
+    ASSERT_TRUE(opened) << opened.Error();
+    Platform::Render::Renderer& renderer = **opened;
+    ASSERT_TRUE(renderer.IsWindow());
+    renderer.BeginFrame();
+    renderer.Draw(list);
+    const auto picture = renderer.ReadPixels();
+    renderer.EndFrame();
     ExpectMatchesReference(*picture);
 }

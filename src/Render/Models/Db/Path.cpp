@@ -1,12 +1,10 @@
 #include "Render/Models/Db/DbState.h"
 
+#include "Platform/Text/Utf8.h"
 #include "Render/Database/Sys/Cg.h"
 #include "Render/Database/Sys/Env.h"
 #include "Render/Database/Sys/GameLog.h"
 #include "Render/Database/Sys/Save.h"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <memory>
 
@@ -96,26 +94,13 @@ std::string Db::FormatPath(std::string_view key, std::string_view separator)
     // character are dropped like any other character.
     std::string cleaned;
     cleaned.reserve(key.size());
-    for (int32_t at = 0, length = static_cast<int32_t>(key.size()); at < length;) {
-        const int32_t start = at;
-        UChar32 c = 0;
-        U8_NEXT(key.data(), at, length, c);
+    for (size_t at = 0; at < key.size();) {
+        const size_t start = at;
+        const int32_t c = Platform::Text::NextCodePoint(key, at);
         if (c < 0)
             continue;
-        bool kept = c == '_' || c == '.' || c == '/';
-        if (!kept) {
-            switch (u_charType(c)) {
-            case U_UPPERCASE_LETTER:
-            case U_LOWERCASE_LETTER:
-            case U_TITLECASE_LETTER:
-            case U_MODIFIER_LETTER:
-            case U_OTHER_LETTER:
-            case U_DECIMAL_DIGIT_NUMBER: kept = true; break;
-            default: break;
-            }
-        }
-        if (kept)
-            cleaned.append(key.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)));
+        if (c == '_' || c == '.' || c == '/' || Platform::Text::IsLetterOrDecimalDigit(c))
+            cleaned.append(key.substr(start, at - start));
     }
 
     std::vector<std::string_view> parts;
