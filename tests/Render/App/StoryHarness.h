@@ -15,6 +15,7 @@
 
 #include "Render/App/App.h"
 #include "Render/Components/GameObjects/ZoGameObject.h"
+#include "Render/Database/Sys/Env.h"
 #include "Render/LogLog.h"
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
 #include "Render/Scenes/Jobs/ZoJob.h"
@@ -178,6 +179,7 @@ protected:
         App::audios.clear();
         App::UrlZoAudioDic.clear();
         App::config = {};
+        Render::Database::Sys::Env::SetInitialVolumes({});
         Render::LogLog::SetEnv("");
         DbTest::TearDown();
     }

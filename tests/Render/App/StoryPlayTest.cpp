@@ -155,6 +155,22 @@ TEST_F(StoryTest, ACgThatIsItselfTheTargetCountsAsInsideIt)
     EXPECT_EQ(Current(), "c2");
 }
 
+TEST_F(StoryTest, TheDescriptionsInitialVolumesFillTheNewSettingsRow)
+{
+    // No save file: the settings row is made at the start, with the volumes the game declares.
+    Start(R"({"app": {"uuid": "volumes", "default_lang": "en",
+                      "meta": {"render": {"initSysVolume": {"music": "0.3", "sound": " ", "voice": "loud"}}}},
+              "scenes": [{"uuid": "s", "type": "default", "seq": 0}]})");
+    Frames(1);
+    const std::vector<std::pair<std::string, double>> volumes = {
+        {"sys.env.music.1", 0.3}, {"sys.env.sound.1", 0.6}, {"sys.env.voice.1", 0}, {"sys.env.video.1", 0.6}};
+    for (const auto& [key, volume] : volumes) {
+        const std::optional<Json> stored = Render::Models::Db::Get(key);
+        ASSERT_TRUE(stored && stored->is_number()) << key;
+        EXPECT_DOUBLE_EQ(stored->get<double>(), volume) << key << " (a blank text gives 0.6, one that is no number 0)";
+    }
+}
+
 TEST(AppKeys, UuidsAreRecognisedInAnyCaseAndVersion)
 {
     const std::vector<std::pair<std::string, bool>> cases = {
