@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 #include <fmt/format.h>
 
 namespace Render::Models {
@@ -151,26 +151,36 @@ bool Game::CheckSceneInScene(const SceneRecord& top, const SceneRecord& scene)
 }
 
 // A depth-first walk below `top` with its own stack, so a deep tree cannot exhaust the thread's.
-// Every node whose subtree is walked gets its answer cached, as the recursive form would.
+// Every node whose subtree is walked gets its answer cached, as the recursive form would, except a
+// false one that a loop cut short: a walk that met a node above it on its path has not seen all
+// that lies below it, and asked first it would have gone on through that node. Each node notes the
+// highest path depth its subtree met; a false answer is kept only when that is not above the node.
 bool Game::Below(const std::string& top, const std::string& scene)
 {
     if (auto cached = descendantCache.find({top, scene}); cached != descendantCache.end())
         return cached->second;
+    constexpr size_t NoLoop = static_cast<size_t>(-1);
     struct Frame {
         std::string uuid;
         const std::vector<std::string>* children;
         size_t next = 0;
+        size_t loopDepth = NoLoop; // the highest depth on the path that this subtree reached again
     };
     std::vector<Frame> path;
-    std::unordered_set<std::string> onPath;
+    std::unordered_map<std::string, size_t> onPath; // uuid -> depth
     path.push_back({top, &Children(top)});
-    onPath.insert(top);
+    onPath.emplace(top, 0);
     while (!path.empty()) {
         Frame& frame = path.back();
         if (frame.next == frame.children->size()) {
-            descendantCache[{frame.uuid, scene}] = false;
+            const size_t depth = path.size() - 1;
+            const size_t loopDepth = frame.loopDepth;
+            if (loopDepth == NoLoop || loopDepth >= depth)
+                descendantCache[{frame.uuid, scene}] = false;
             onPath.erase(frame.uuid);
             path.pop_back();
+            if (!path.empty() && loopDepth < depth)
+                path.back().loopDepth = std::min(path.back().loopDepth, loopDepth);
             continue;
         }
         const std::string& child = (*frame.children)[frame.next++];
@@ -178,18 +188,19 @@ bool Game::Below(const std::string& top, const std::string& scene)
         if (!below && !Structs::Game::IsBlank(child)) {
             if (auto cached = descendantCache.find({child, scene}); cached != descendantCache.end()) {
                 below = cached->second;
-            } else if (onPath.contains(child)) {
+            } else if (auto open = onPath.find(child); open != onPath.end()) {
                 LogLog::Error(fmt::format("CheckSceneInScene: the scene tree loops at scene {0}", child));
+                frame.loopDepth = std::min(frame.loopDepth, open->second);
             } else {
                 const std::vector<std::string>* children = &Children(child);
+                onPath.emplace(child, path.size());
                 path.push_back({child, children});
-                onPath.insert(child);
                 continue;
             }
         }
         if (below) {
-            for (const Frame& open : path)
-                descendantCache[{open.uuid, scene}] = true;
+            for (const Frame& walked : path)
+                descendantCache[{walked.uuid, scene}] = true;
             return true;
         }
     }

@@ -6,6 +6,8 @@
 #include "Platform/Core/Console.h"
 
 #include <fmt/format.h>
+#include <algorithm>
+#include <map>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -196,6 +198,34 @@ TEST(GameNavigation, CheckSceneInScene)
     for (int pass = 0; pass < 2; ++pass) { // the second pass answers from the cache
         for (const Case& c : cases)
             EXPECT_EQ(game.CheckSceneInScene(WithUuid(c.top), WithUuid(c.scene)), c.below) << c.top << " " << c.scene;
+    }
+}
+
+TEST(GameNavigation, ARingInTheTreeGivesEachQuestionOneAnswerWhateverTheOrder)
+{
+    // A holds B and S, and B holds A: a walk from B meets A on its way and is cut there.
+    const char* ring = R"({"scenes": [{"uuid": "A", "seq": 0, "parent_uuid": "B"}, {"uuid": "B", "seq": 0, "parent_uuid": "A"},
+                                        {"uuid": "S", "seq": 1, "parent_uuid": "A"}]})";
+    std::vector<std::pair<std::string, std::string>> questions;
+    for (const char* top : {"A", "B", "S"})
+        for (const char* scene : {"A", "B", "S"})
+            questions.emplace_back(top, scene);
+    std::map<std::pair<std::string, std::string>, bool> alone;
+    for (const auto& [top, scene] : questions) {
+        Render::Models::Game game(ReadGame(ring));
+        alone[{top, scene}] = game.CheckSceneInScene(WithUuid(top), WithUuid(scene));
+    }
+    EXPECT_TRUE((alone[{"B", "S"}]));
+    EXPECT_TRUE((alone[{"A", "S"}]));
+    EXPECT_FALSE((alone[{"S", "A"}]));
+    for (bool reversed : {false, true}) {
+        Render::Models::Game game(ReadGame(ring));
+        std::vector order = questions;
+        if (reversed)
+            std::reverse(order.begin(), order.end());
+        for (const auto& [top, scene] : order)
+            EXPECT_EQ(game.CheckSceneInScene(WithUuid(top), WithUuid(scene)), (alone[{top, scene}]))
+                << top << " " << scene << (reversed ? " (asked in reverse order)" : "");
     }
 }
 
