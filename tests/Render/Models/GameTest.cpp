@@ -148,17 +148,20 @@ template <class Work> void OnSmallStack(Work work)
     pthread_attr_destroy(&attributes);
 }
 
-TEST(GameNavigation, DeeplyNestedFoldersNeedNoDeepStack)
+TEST(GameNavigation, DeeplyNestedFoldersAreWalkedAlongTheirPathOnASmallStack)
 {
-    constexpr int depth = 2000;
+    // 40,000 folders, each inside the one before, the first scene at the bottom; the top folder is a
+    // CG entry. Each step goes one level, so the walk is as long as the path, not its square.
+    constexpr int depth = 40000;
     Root root;
     root.scenes.emplace();
+    root.scenes->reserve(depth + 2);
     for (int level = 0; level < depth; ++level) {
         SceneRecord folder = WithUuid(fmt::format("f{0}", level));
         folder.type = "folder";
         if (level > 0)
             folder.parent_uuid = fmt::format("f{0}", level - 1);
-        root.scenes->push_back(folder);
+        root.scenes->push_back(std::move(folder));
     }
     SceneRecord leaf = WithUuid("leaf");
     leaf.parent_uuid = fmt::format("f{0}", depth - 1);
@@ -166,16 +169,20 @@ TEST(GameNavigation, DeeplyNestedFoldersNeedNoDeepStack)
     SceneRecord after = WithUuid("after");
     after.seq = 1;
     root.scenes->push_back(after);
-    Render::Models::Game game(root);
+    root.cg = std::vector {WithUuid("f0")};
+    Render::Models::Game game(std::move(root));
 
     std::vector<std::string> order;
     bool below = false;
+    std::string walk;
     OnSmallStack([&] {
         order = StoryOrder(game);
         below = game.CheckSceneInScene(WithUuid("f0"), leaf);
+        walk = FormatStory(WalkStory(game));
     });
     EXPECT_EQ(order, (std::vector<std::string>{"leaf", "after"}));
     EXPECT_TRUE(below);
+    EXPECT_EQ(walk, "1. leaf [CG f0]\n2. after\nGAME OVER\n");
 }
 
 TEST(GameNavigation, CheckSceneInScene)
