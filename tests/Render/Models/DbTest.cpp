@@ -256,6 +256,18 @@ TEST_F(DbSysWrites, AMissingRowIsCreatedUnderItsKeyOnce)
     EXPECT_TRUE(Db::GetDao("sys", "game_log")->Get().empty());
 }
 
+TEST_F(DbSysWrites, CgRowsComeOnlyFromTheDescription)
+{
+    Db::InstallCg(Game("{}", R"([{"uuid": "a"}, {"uuid": "b"}])"));
+    Platform::ConsoleCapture capture;
+    EXPECT_FALSE(Db::Set("sys.cg.unlock.9", true).has_value()) << "no CG backs number 9: nothing is stored";
+    EXPECT_EQ(Db::Get("sys.cg./count"), Json(2)) << "the gallery shows no third entry";
+    EXPECT_FALSE(Db::Get("sys.cg.unlock.9").has_value());
+    EXPECT_TRUE(capture.Contains("sys.cg.unlock.9"));
+    EXPECT_EQ(Db::Set("sys.cg.unlock.2", true), Json(true)) << "the entries of the description take writes";
+    EXPECT_TRUE(Render::Database::Sys::Cg().IsUnlock(2));
+}
+
 TEST_F(DbSysWrites, LanguageLivesInTheSettingsRow)
 {
     EXPECT_FALSE(Db::GetLanguage().has_value());
