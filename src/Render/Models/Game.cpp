@@ -284,9 +284,12 @@ StoryStep Step(Game& game, const SceneRecord& scene)
     StoryStep step;
     step.scene = scene;
     if (Game::staticData.cg) {
+        // The director unlocks the first entry, in gallery order, whose tree holds the scene.
         for (const SceneRecord& cg : *Game::staticData.cg) {
-            if (game.CheckSceneInScene(cg, scene))
+            if (game.CheckSceneInScene(cg, scene)) {
                 step.cgUnlocked.push_back(cg.uuid.value_or(""));
+                break;
+            }
         }
     }
     return step;

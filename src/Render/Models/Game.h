@@ -81,11 +81,13 @@ private:
 };
 
 // How a game is walked in story order: every scene the player shows one after another from the
-// first scene, each branching scene with where each of its branches leads, and the CG entries each
+// first scene, each branching scene with where each of its branches leads, and the CG entry each
 // scene unlocks. For authors (tools/gamewalk) and tests.
 struct StoryStep {
     Structs::Game::Scene scene;
-    std::vector<std::string> cgUnlocked; // uuids of the CG entries whose tree holds the scene
+    // The CG entry the director unlocks when it plays the scene: the first, in gallery order,
+    // whose tree holds it (none or one uuid).
+    std::vector<std::string> cgUnlocked;
     struct Branch {
         Structs::Game::Scene branch;
         std::vector<StoryStep> scenes; // shown inside the branch, in order (their own branches unwalked)

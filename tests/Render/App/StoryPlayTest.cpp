@@ -171,6 +171,30 @@ TEST_F(StoryTest, TheDescriptionsInitialVolumesFillTheNewSettingsRow)
     }
 }
 
+TEST_F(StoryTest, TheStoryWalkMarksTheCgEntryTheDirectorUnlocks)
+{
+    // Both entries' trees hold x; the director unlocks the first of them in gallery order only.
+    for (const bool outerFirst : {true, false}) {
+        const std::string entries = outerFirst ? R"([{"uuid": "F"}, {"uuid": "G"}])" : R"([{"uuid": "G"}, {"uuid": "F"}])";
+        Start(R"({"app": {"uuid": "nested-cg", "default_lang": "en"}, "scenes": [
+          {"uuid": "F", "type": "folder", "seq": 0}, {"uuid": "G", "type": "folder", "seq": 0, "parent_uuid": "F"},
+          {"uuid": "x", "type": "default", "seq": 0, "parent_uuid": "G"}], "cg": )" +
+              entries + "}");
+        Frames(2);
+        ASSERT_EQ(Current(), "x");
+        std::vector<std::string> unlocked;
+        for (const Json& row : Render::Models::Db::GetDao("sys", "cg")->Get())
+            if (row.value("unlock", false))
+                unlocked.push_back(row["uuid"]);
+        EXPECT_EQ(unlocked, std::vector<std::string> {outerFirst ? "F" : "G"});
+        const std::vector<Render::Models::StoryStep> walk = Render::Models::WalkStory(*app->model);
+        ASSERT_EQ(walk.size(), 1u);
+        EXPECT_EQ(walk[0].cgUnlocked, unlocked) << (outerFirst ? "outer entry first" : "inner entry first");
+        app.reset();
+        Frames(5);
+    }
+}
+
 TEST(AppKeys, UuidsAreRecognisedInAnyCaseAndVersion)
 {
     const std::vector<std::pair<std::string, bool>> cases = {
