@@ -1,6 +1,6 @@
 // gamewalk: loads a game description and prints its scenes in story order: every scene the player
 // shows one after another, where each branch of an "options" or "if" scene leads, and the CG
-// entries each scene unlocks. Warnings about the description go to standard error.
+// entry each scene unlocks. Warnings about the description go to standard error.
 #include "Render/Models/Game.h"
 #include "Render/Structs/RecordJson.h"
 

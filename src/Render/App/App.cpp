@@ -2,6 +2,7 @@
 
 #include "Render/Components/GameObjects/ZoGameObject.h"
 #include "Render/Database/LocalDb.h"
+#include "Render/Database/Sys/Env.h"
 #include "Render/LogLog.h"
 #include "Render/Models/Db.h"
 #include "Render/Models/I18n.h"
@@ -75,6 +76,8 @@ void App::Init()
     UrlZoAudioDic.clear();
     const Structs::Game::Root& data = Models::Game::staticData;
     Database::LocalDb::Init(data.app.uuid.value_or(""));
+    // Before anything can make the settings row: a new row takes the game's own volumes.
+    Database::Sys::Env::SetInitialVolumes(data.app.meta.render.initSysVolume);
     Models::Db::InstallCg(data);
     std::string language = Models::Db::GetLanguage().value_or("");
     if (language.empty()) {

@@ -7,6 +7,10 @@
 // atomically (temporary file, flush, rename). No file is touched before Init has set the folder, and a
 // change of folder empties the cache.
 //
+// Reading skips the byte-order mark and trims white space around the document on purpose: a file
+// that ends in a line break (as an editor leaves it) is read with its rows, not taken as an empty
+// database, which the next save would write over the player's progress.
+//
 // An unreadable file (not JSON, not an object of lists of rows, or nested too deep) is kept: it is
 // copied once to <name>.corrupt before anything can overwrite it, and the database reads as empty
 // (not cached, so the next access reads the file again). A file that exists but cannot be read at

@@ -3,7 +3,7 @@
 #include "Render/LogLog.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <fmt/format.h>
 
@@ -16,28 +16,72 @@ namespace {
 
 bool IsBranching(const SceneRecord& scene) { return scene.type == "options" || scene.type == "if"; }
 
-bool SameParent(const Structs::Game::Text& parent, const Structs::Game::Text& wanted)
-{
-    // Missing, empty and blank parents all mark a top-level node.
-    if (!IsNotBlank(wanted))
-        return !IsNotBlank(parent);
-    return parent == wanted;
-}
+size_t CombineHash(size_t seed, size_t value) { return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)); }
 
 } // namespace
 
 Game::Game(Root description) { staticData = std::move(description); }
 
+size_t Game::SceneIndex::PlaceHash::operator()(const PlaceKey& key) const
+{
+    const size_t hash = CombineHash(std::hash<std::string> {}(key.parent), std::hash<int> {}(key.seq));
+    return key.topLevel ? ~hash : hash;
+}
+
+size_t Game::PairHash::operator()(const std::pair<std::string, std::string>& key) const
+{
+    return CombineHash(std::hash<std::string> {}(key.first), std::hash<std::string> {}(key.second));
+}
+
+const Game::SceneIndex& Game::Index() const
+{
+    const std::vector<SceneRecord>* scenes = staticData.scenes ? &*staticData.scenes : nullptr;
+    const SceneRecord* data = scenes && !scenes->empty() ? scenes->data() : nullptr;
+    const size_t size = scenes ? scenes->size() : 0;
+    if (m_index.data == data && m_index.size == size)
+        return m_index;
+    m_index = SceneIndex {};
+    m_index.data = data;
+    m_index.size = size;
+    for (size_t at = 0; at < size; ++at) {
+        const SceneRecord& scene = (*scenes)[at];
+        if (scene.uuid)
+            m_index.byUuid.emplace(*scene.uuid, at); // the first record of a uuid stays
+        const bool topLevel = !IsNotBlank(scene.parent_uuid);
+        m_index.byPlace.emplace(SceneIndex::PlaceKey {topLevel, topLevel ? std::string() : *scene.parent_uuid, scene.seq}, at);
+        if (scene.parent_uuid)
+            m_index.byParent[*scene.parent_uuid].push_back(at);
+    }
+    return m_index;
+}
+
+const SceneRecord* Game::SceneWithUuid(std::string_view uuid) const
+{
+    const SceneIndex& index = Index();
+    const auto found = index.byUuid.find(std::string(uuid));
+    return found == index.byUuid.end() ? nullptr : &(*staticData.scenes)[found->second];
+}
+
 const SceneRecord* Game::FindScene(std::string_view uuid) const
 {
-    if (staticData.scenes) {
-        for (const SceneRecord& scene : *staticData.scenes) {
-            if (scene.uuid && *scene.uuid == uuid)
-                return &scene;
-        }
-    }
+    if (const SceneRecord* scene = SceneWithUuid(uuid))
+        return scene;
     LogLog::Debug(fmt::format("FindSceneByUuid not found {0}", uuid));
     return nullptr;
+}
+
+std::vector<const SceneRecord*> Game::ChildRecords(std::string_view uuid) const
+{
+    std::vector<const SceneRecord*> children;
+    const SceneIndex& index = Index();
+    if (const auto found = index.byParent.find(std::string(uuid)); found != index.byParent.end()) {
+        children.reserve(found->second.size());
+        for (const size_t at : found->second)
+            children.push_back(&(*staticData.scenes)[at]);
+    }
+    std::stable_sort(children.begin(), children.end(),
+                     [](const SceneRecord* a, const SceneRecord* b) { return a->seq < b->seq; });
+    return children;
 }
 
 SceneRecord Game::FindSceneByUuid(std::string_view uuid) const
@@ -57,23 +101,22 @@ SceneRecord Game::NextScene(const SceneRecord& scene, bool runFolder)
 const SceneRecord* Game::Next(const SceneRecord& start, bool runFolderAtStart)
 {
     // The walk is deterministic: coming back to the same step means the parent chain loops.
-    std::set<std::pair<std::string, bool>> visited;
+    std::unordered_set<std::string> visited; // uuid, then "+" when entered
     const SceneRecord* scene = &start;
     bool runFolder = runFolderAtStart;
     while (true) {
         const bool enter = runFolder && scene->type == "folder";
-        if (!visited.emplace(scene->uuid.value_or(""), enter).second) {
+        if (!visited.insert(scene->uuid.value_or("") + (enter ? "+" : "-")).second) {
             LogLog::Error(fmt::format("NextScene: the scene tree loops at scene {0}", scene->uuid.value_or("")));
             return nullptr;
         }
 
         // A branch of an "options" or "if" scene that ends, a plain scene as well as a folder,
         // continues after the whole branching scene, not with the next branch.
-        if (!enter && IsNotBlank(scene->parent_uuid) && staticData.scenes) {
-            auto parent = std::find_if(staticData.scenes->begin(), staticData.scenes->end(),
-                                       [&](const SceneRecord& s) { return s.uuid == scene->parent_uuid; });
-            if (parent != staticData.scenes->end() && IsBranching(*parent)) {
-                scene = &*parent;
+        if (!enter && IsNotBlank(scene->parent_uuid)) {
+            const SceneRecord* parent = SceneWithUuid(*scene->parent_uuid);
+            if (parent && IsBranching(*parent)) {
+                scene = parent;
                 runFolder = true;
                 continue;
             }
@@ -82,16 +125,14 @@ const SceneRecord* Game::Next(const SceneRecord& start, bool runFolderAtStart)
         const Structs::Game::Text wantedParent = enter ? scene->uuid : scene->parent_uuid;
         const int wantedSeq = enter ? 0 : scene->seq + 1;
 
+        // The first record at the wanted place; one without a uuid there ends the search.
         const SceneRecord* found = nullptr;
-        if (staticData.scenes) {
-            for (const SceneRecord& candidate : *staticData.scenes) {
-                if (candidate.seq != wantedSeq || !SameParent(candidate.parent_uuid, wantedParent))
-                    continue;
-                if (IsNotBlank(candidate.uuid))
-                    found = &candidate;
-                break;
-            }
-        }
+        const SceneIndex& index = Index();
+        const bool topLevel = !IsNotBlank(wantedParent);
+        const auto place =
+            index.byPlace.find(SceneIndex::PlaceKey {topLevel, topLevel ? std::string() : *wantedParent, wantedSeq});
+        if (place != index.byPlace.end() && IsNotBlank((*staticData.scenes)[place->second].uuid))
+            found = &(*staticData.scenes)[place->second];
         if (found) {
             if (found->type != "folder")
                 return found;
@@ -127,15 +168,7 @@ const std::vector<std::string>& Game::Children(const std::string& uuid)
     auto found = sceneFolderDict.find(uuid);
     if (found != sceneFolderDict.end())
         return found->second;
-    std::vector<const SceneRecord*> children;
-    if (staticData.scenes) {
-        for (const SceneRecord& scene : *staticData.scenes) {
-            if (scene.parent_uuid == uuid)
-                children.push_back(&scene);
-        }
-    }
-    std::stable_sort(children.begin(), children.end(),
-                     [](const SceneRecord* a, const SceneRecord* b) { return a->seq < b->seq; });
+    const std::vector<const SceneRecord*> children = ChildRecords(uuid);
     std::vector<std::string> uuids;
     uuids.reserve(children.size());
     for (const SceneRecord* child : children)
@@ -151,26 +184,37 @@ bool Game::CheckSceneInScene(const SceneRecord& top, const SceneRecord& scene)
 }
 
 // A depth-first walk below `top` with its own stack, so a deep tree cannot exhaust the thread's.
-// Every node whose subtree is walked gets its answer cached, as the recursive form would.
+// Every node whose subtree is walked gets its answer cached, as the recursive form would, except a
+// false one that a loop cut short: a walk that met a node above it on its path has not seen all
+// that lies below it, and asked first it would have gone on through that node. Each node notes the
+// highest path depth its subtree met; a false answer is kept only when that is not above the node.
 bool Game::Below(const std::string& top, const std::string& scene)
 {
     if (auto cached = descendantCache.find({top, scene}); cached != descendantCache.end())
         return cached->second;
+    constexpr size_t NoLoop = static_cast<size_t>(-1);
+    // The uuids point into `top` and the children cache, whose lists never move.
     struct Frame {
-        std::string uuid;
+        const std::string* uuid;
         const std::vector<std::string>* children;
         size_t next = 0;
+        size_t loopDepth = NoLoop; // the highest depth on the path that this subtree reached again
     };
     std::vector<Frame> path;
-    std::unordered_set<std::string> onPath;
-    path.push_back({top, &Children(top)});
-    onPath.insert(top);
+    std::unordered_map<std::string_view, size_t> onPath; // uuid -> depth
+    path.push_back({&top, &Children(top)});
+    onPath.emplace(top, 0);
     while (!path.empty()) {
         Frame& frame = path.back();
         if (frame.next == frame.children->size()) {
-            descendantCache[{frame.uuid, scene}] = false;
-            onPath.erase(frame.uuid);
+            const size_t depth = path.size() - 1;
+            const size_t loopDepth = frame.loopDepth;
+            if (loopDepth == NoLoop || loopDepth >= depth)
+                descendantCache[{*frame.uuid, scene}] = false;
+            onPath.erase(*frame.uuid);
             path.pop_back();
+            if (!path.empty() && loopDepth < depth)
+                path.back().loopDepth = std::min(path.back().loopDepth, loopDepth);
             continue;
         }
         const std::string& child = (*frame.children)[frame.next++];
@@ -178,18 +222,19 @@ bool Game::Below(const std::string& top, const std::string& scene)
         if (!below && !Structs::Game::IsBlank(child)) {
             if (auto cached = descendantCache.find({child, scene}); cached != descendantCache.end()) {
                 below = cached->second;
-            } else if (onPath.contains(child)) {
+            } else if (auto open = onPath.find(child); open != onPath.end()) {
                 LogLog::Error(fmt::format("CheckSceneInScene: the scene tree loops at scene {0}", child));
+                frame.loopDepth = std::min(frame.loopDepth, open->second);
             } else {
                 const std::vector<std::string>* children = &Children(child);
-                path.push_back({child, children});
-                onPath.insert(child);
+                onPath.emplace(child, path.size());
+                path.push_back({&child, children});
                 continue;
             }
         }
         if (below) {
-            for (const Frame& open : path)
-                descendantCache[{open.uuid, scene}] = true;
+            for (const Frame& walked : path)
+                descendantCache[{*walked.uuid, scene}] = true;
             return true;
         }
     }
@@ -226,6 +271,7 @@ void Game::Destroy()
 {
     sceneFolderDict.clear();
     descendantCache.clear();
+    m_index = SceneIndex {};
     staticData = Root{};
 }
 
@@ -238,9 +284,12 @@ StoryStep Step(Game& game, const SceneRecord& scene)
     StoryStep step;
     step.scene = scene;
     if (Game::staticData.cg) {
+        // The director unlocks the first entry, in gallery order, whose tree holds the scene.
         for (const SceneRecord& cg : *Game::staticData.cg) {
-            if (game.CheckSceneInScene(cg, scene))
+            if (game.CheckSceneInScene(cg, scene)) {
                 step.cgUnlocked.push_back(cg.uuid.value_or(""));
+                break;
+            }
         }
     }
     return step;
@@ -256,15 +305,10 @@ std::vector<StoryStep> WalkStory(Game& game, size_t limit)
     SceneRecord current = game.NextScene(start, true);
     while (IsNotBlank(current.uuid) && steps.size() < limit) {
         StoryStep step = Step(game, current);
-        if (IsBranching(current) && Game::staticData.scenes) {
-            std::vector<const SceneRecord*> branches;
-            for (const SceneRecord& scene : *Game::staticData.scenes) {
-                if (scene.parent_uuid == current.uuid && IsNotBlank(scene.uuid))
-                    branches.push_back(&scene);
-            }
-            std::stable_sort(branches.begin(), branches.end(),
-                             [](const SceneRecord* a, const SceneRecord* b) { return a->seq < b->seq; });
-            for (const SceneRecord* branch : branches) {
+        if (IsBranching(current)) {
+            for (const SceneRecord* branch : game.ChildRecords(current.uuid.value_or(""))) {
+                if (!IsNotBlank(branch->uuid))
+                    continue;
                 StoryStep::Branch walked;
                 walked.branch = *branch;
                 SceneRecord inside = branch->type == "folder" ? game.NextScene(*branch, true) : *branch;

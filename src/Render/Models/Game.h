@@ -35,13 +35,37 @@ public:
     [[nodiscard]] bool CheckSceneInScene(const SceneRecord& top, const SceneRecord& scene);
     // The first plugin whose `id` (not uuid) equals the text exactly; none: an all-empty record.
     [[nodiscard]] SceneRecord FindPluginByUuid(std::string_view id) const;
+    // The records whose parent is exactly that uuid, by `seq` (equal `seq` in list order).
+    [[nodiscard]] std::vector<const SceneRecord*> ChildRecords(std::string_view uuid) const;
     // Replaces the plugin of that id in place, or appends the record; returns the record.
     SceneRecord AddPlugin(std::string_view id, const SceneRecord& record);
     // Empties the caches and the description.
     void Destroy();
 
 private:
+    // Where the records of the description lie, by uuid and by (parent, seq), built once per
+    // description, so that every step of a walk looks a record up instead of scanning them all.
+    struct SceneIndex {
+        struct PlaceKey {
+            bool topLevel = false; // a missing, empty or blank parent
+            std::string parent;    // the parent otherwise
+            int seq = 0;
+            friend bool operator==(const PlaceKey&, const PlaceKey&) = default;
+        };
+        struct PlaceHash {
+            size_t operator()(const PlaceKey& key) const;
+        };
+        const SceneRecord* data = nullptr; // the scene list indexed, to see that it is still the one
+        size_t size = 0;
+        std::unordered_map<std::string, size_t> byUuid;          // the first record of each uuid
+        std::unordered_map<PlaceKey, size_t, PlaceHash> byPlace; // the first record at each place
+        std::unordered_map<std::string, std::vector<size_t>> byParent; // records by exact parent text
+    };
+    // The index of the current description (made again when the description was replaced).
+    const SceneIndex& Index() const;
     [[nodiscard]] const SceneRecord* FindScene(std::string_view uuid) const;
+    // The first record with that uuid, without a debug line when there is none.
+    [[nodiscard]] const SceneRecord* SceneWithUuid(std::string_view uuid) const;
     [[nodiscard]] const SceneRecord* Next(const SceneRecord& start, bool runFolderAtStart);
     [[nodiscard]] const std::vector<std::string>& Children(const std::string& uuid);
     [[nodiscard]] bool Below(const std::string& top, const std::string& scene);
@@ -49,15 +73,21 @@ private:
     // For a node's uuid, the uuids of its children in `seq` order; filled on first use per node.
     std::unordered_map<std::string, std::vector<std::string>> sceneFolderDict;
     // Answers of `CheckSceneInScene` by (top, scene).
-    std::map<std::pair<std::string, std::string>, bool> descendantCache;
+    struct PairHash {
+        size_t operator()(const std::pair<std::string, std::string>& key) const;
+    };
+    std::unordered_map<std::pair<std::string, std::string>, bool, PairHash> descendantCache;
+    mutable SceneIndex m_index;
 };
 
 // How a game is walked in story order: every scene the player shows one after another from the
-// first scene, each branching scene with where each of its branches leads, and the CG entries each
+// first scene, each branching scene with where each of its branches leads, and the CG entry each
 // scene unlocks. For authors (tools/gamewalk) and tests.
 struct StoryStep {
     Structs::Game::Scene scene;
-    std::vector<std::string> cgUnlocked; // uuids of the CG entries whose tree holds the scene
+    // The CG entry the director unlocks when it plays the scene: the first, in gallery order,
+    // whose tree holds it (none or one uuid).
+    std::vector<std::string> cgUnlocked;
     struct Branch {
         Structs::Game::Scene branch;
         std::vector<StoryStep> scenes; // shown inside the branch, in order (their own branches unwalked)

@@ -249,6 +249,40 @@ TEST_F(StoryTest, ASceneTypeNamingAFolderWithoutARecordStays)
     EXPECT_TRUE(console.Contains("FOLDER should be filtered."));
 }
 
+TEST_F(StoryTest, AnAudioObjectOutlivingItsSceneFindsTheSceneGone)
+{
+    // Audio objects stay in the App's list across scene changes; this kind registers itself there
+    // as the audio element does, and is looked up by scene id and element id as it will be.
+    Render::Scenes::Helpers::ZoSceneHelper::RegisterKind("music", [](ZoScene& scene, const Render::Structs::Game::Element& record) {
+        auto audio = std::make_shared<Box>(scene, record);
+        App::audios.push_back(audio);
+        return audio;
+    });
+    const auto find = [](const std::string& sceneId, const std::string& cid) -> App::ElementPtr {
+        for (const App::ElementPtr& audio : App::audios) {
+            const auto scene = audio->GetScene();
+            if (scene && scene->GetId() == sceneId && audio->GetId() == cid)
+                return audio;
+        }
+        return nullptr;
+    };
+    Start(R"({"app": {"uuid": "audio", "default_lang": "en"}, "scenes": [
+      {"uuid": "s1", "type": "default", "seq": 0, "elements": [{"_cid": "m1", "type": "music"}]},
+      {"uuid": "s2", "type": "default", "seq": 1}]})");
+    Frames(2);
+    ASSERT_EQ(App::audios.size(), 1u);
+    EXPECT_EQ(find("s1", "m1"), App::audios[0]);
+    std::weak_ptr<ZoScene> first = app->currentZoScene;
+    Click();
+    Frames(5);
+    ASSERT_EQ(Current(), "s2");
+    ASSERT_TRUE(first.expired()) << "the first scene was recycled and dropped";
+    ASSERT_EQ(App::audios.size(), 1u) << "the music outlives its scene";
+    EXPECT_FALSE(App::audios[0]->GetScene());
+    EXPECT_EQ(find("s1", "m1"), nullptr);
+    EXPECT_EQ(App::audios[0]->GetFormattedId(), "music:m1:");
+}
+
 TEST_F(StoryTest, ClickBindingsCompileTheirPatternOnceAndAnInvalidOneNeverMatches)
 {
     Platform::ConsoleCapture console;
@@ -258,11 +292,13 @@ TEST_F(StoryTest, ClickBindingsCompileTheirPatternOnceAndAnInvalidOneNeverMatche
         {"element": "^menu", "jobs": [{"type": "plugin"}]}]},
       {"uuid": "b", "type": "default", "seq": 1}]})");
     Frames(2);
-    Click("menu-button");
+    // The names stand for element nodes the event system has selected, which a press on the scene's
+    // own catcher never is: the catcher is tapped with them directly.
+    TapCatcher("menu-button");
     Frames(2);
     EXPECT_EQ(Current(), "a") << "the binding with a plugin job takes the click";
-    Click("other");
-    Click("other2");
+    TapCatcher("other");
+    TapCatcher("other2");
     Frames(2);
     EXPECT_EQ(Current(), "b");
     EXPECT_EQ(console.Count("is no valid regular expression"), 1u);

@@ -63,10 +63,12 @@ TEST_F(StoryTest, LifeCycleListsRunInTheirOrder)
     Log().clear();
     Click();
     Frames(2);
-    EXPECT_EQ(Log()[0], "a:before_destroy");
-    EXPECT_EQ(Log()[1], "a:destroyed");
-    EXPECT_EQ(Log()[2], "b:before_create");
-    EXPECT_EQ(Count("a:before_update"), 0u) << "the scene left is recycled once the next one mounted";
+    // The frame of the press still updates the scene; the release leaves it.
+    const auto leave = std::find(Log().begin(), Log().end(), "a:before_destroy");
+    ASSERT_GE(std::distance(leave, Log().end()), 3);
+    EXPECT_EQ(std::vector<std::string>(leave, leave + 3),
+              (std::vector<std::string> {"a:before_destroy", "a:destroyed", "b:before_create"}));
+    EXPECT_EQ(std::count(leave, Log().end(), "a:before_update"), 0) << "the scene left is recycled once the next one mounted";
 }
 
 TEST_F(StoryTest, EnteringASceneAgainDoesNotMergeItsJobsTwice)
@@ -151,6 +153,46 @@ TEST_F(StoryTest, ACgThatIsItselfTheTargetCountsAsInsideIt)
     Frames(2);
     EXPECT_TRUE(app->isCgPlaying);
     EXPECT_EQ(Current(), "c2");
+}
+
+TEST_F(StoryTest, TheDescriptionsInitialVolumesFillTheNewSettingsRow)
+{
+    // No save file: the settings row is made at the start, with the volumes the game declares.
+    Start(R"({"app": {"uuid": "volumes", "default_lang": "en",
+                      "meta": {"render": {"initSysVolume": {"music": "0.3", "sound": " ", "voice": "loud"}}}},
+              "scenes": [{"uuid": "s", "type": "default", "seq": 0}]})");
+    Frames(1);
+    const std::vector<std::pair<std::string, double>> volumes = {
+        {"sys.env.music.1", 0.3}, {"sys.env.sound.1", 0.6}, {"sys.env.voice.1", 0}, {"sys.env.video.1", 0.6}};
+    for (const auto& [key, volume] : volumes) {
+        const std::optional<Json> stored = Render::Models::Db::Get(key);
+        ASSERT_TRUE(stored && stored->is_number()) << key;
+        EXPECT_DOUBLE_EQ(stored->get<double>(), volume) << key << " (a blank text gives 0.6, one that is no number 0)";
+    }
+}
+
+TEST_F(StoryTest, TheStoryWalkMarksTheCgEntryTheDirectorUnlocks)
+{
+    // Both entries' trees hold x; the director unlocks the first of them in gallery order only.
+    for (const bool outerFirst : {true, false}) {
+        const std::string entries = outerFirst ? R"([{"uuid": "F"}, {"uuid": "G"}])" : R"([{"uuid": "G"}, {"uuid": "F"}])";
+        Start(R"({"app": {"uuid": "nested-cg", "default_lang": "en"}, "scenes": [
+          {"uuid": "F", "type": "folder", "seq": 0}, {"uuid": "G", "type": "folder", "seq": 0, "parent_uuid": "F"},
+          {"uuid": "x", "type": "default", "seq": 0, "parent_uuid": "G"}], "cg": )" +
+              entries + "}");
+        Frames(2);
+        ASSERT_EQ(Current(), "x");
+        std::vector<std::string> unlocked;
+        for (const Json& row : Render::Models::Db::GetDao("sys", "cg")->Get())
+            if (row.value("unlock", false))
+                unlocked.push_back(row["uuid"]);
+        EXPECT_EQ(unlocked, std::vector<std::string> {outerFirst ? "F" : "G"});
+        const std::vector<Render::Models::StoryStep> walk = Render::Models::WalkStory(*app->model);
+        ASSERT_EQ(walk.size(), 1u);
+        EXPECT_EQ(walk[0].cgUnlocked, unlocked) << (outerFirst ? "outer entry first" : "inner entry first");
+        app.reset();
+        Frames(5);
+    }
 }
 
 TEST(AppKeys, UuidsAreRecognisedInAnyCaseAndVersion)

@@ -163,6 +163,21 @@ TEST_F(LocalDbTest, MissingOrBlankFilesReadAsEmptyWithoutAMessage)
     EXPECT_FALSE(std::filesystem::exists(LocalDb::CorruptPath(SaveFile())));
 }
 
+TEST_F(LocalDbTest, WhiteSpaceAroundTheDocumentKeepsTheProgress)
+{
+    // A save file an editor gave a final line break (or one with blanks before the document) is
+    // read, not taken as empty: the next save would otherwise write the progress away.
+    Platform::ConsoleCapture capture;
+    for (std::string_view around : {std::string_view("\n"), std::string_view(" \r\n\t")}) {
+        WriteBytes(SaveFile(), std::string(Bom) + std::string(around) + R"({"save": [{"key": "1"}]})" + std::string(around));
+        LocalDb::Singleton().Destroy();
+        EXPECT_EQ((*LocalDb::Get("sys"))["save"][0]["key"], "1");
+        ASSERT_TRUE(LocalDb::Save("sys"));
+        EXPECT_NE(ReadBytes(SaveFile()).find("\"key\": \"1\""), std::string::npos) << "the next save keeps the row";
+    }
+    EXPECT_TRUE(capture.Lines().empty());
+}
+
 TEST_F(LocalDbTest, UnreadableFileIsKeptBeforeItIsOverwritten)
 {
     const std::string damaged = std::string(Bom) + R"({"save":[{"key":"1","snap)"; // cut off mid-write

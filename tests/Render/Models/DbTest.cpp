@@ -151,6 +151,35 @@ TEST_F(DbTypedWrites, ValuesAreLimitedRoundedAndCut)
     EXPECT_NE(Render::Database::LocalDb::FileText(*LocalDb::Get("db")).find("\"tenth\": 0.6,"), std::string::npos);
 }
 
+TEST_F(DbTypedWrites, NumbersInExponentFormAreReadWhole)
+{
+    // Formulas write large and small numbers in exponent form: =10^16 gives "1E+16", =1/100000
+    // gives "1E-05". Such a text is that number; any other text keeps the first number it holds.
+    Install(TypedSchema);
+    struct Case {
+        std::string_view key;
+        Json written;
+        Json stored;
+    };
+    const Case cases[] = {
+        {"hero.hp", "1E+16", 2147483647}, {"hero.hp", "-1E+16", -2147483648}, {"hero.hp", Json(1e16), 2147483647},
+        {"hero.hp", " 2.5E+3 ", 2500},    {"hero.hp", "-1.9e0", -1},          {"hero.hp", "1E-05", 0},
+        {"hero.hp", "1E+400", 2147483647}, {"hero.hp", "1E-400", 0},
+        {"gold", "1E+16", 100},           // then limited to the field's bounds
+        {"hero.hp", "12abc", 12}, {"hero.hp", "1.9", 1}, {"hero.hp", "1E+16 coins", 1}, {"hero.hp", "E5", 5},
+        {"ratio", "1E-05", 0.0}, {"ratio", "2.5e-1", 0.25}, {"ratio", "-1.5E+1", -15.0}, {"ratio", "1E+400", 9999999.0},
+        {"wide", "1E+16", 9999999.0}, {"ratio", "w=1E-05", 1.0},
+    };
+    for (const Case& c : cases) {
+        const std::string key(c.key);
+        const auto returned = Db::Set(key, c.written);
+        ASSERT_TRUE(returned.has_value()) << key;
+        EXPECT_TRUE(Render::Database::SameValue(*returned, c.stored))
+            << key << " <- " << c.written.dump() << ": " << returned->dump() << " expected " << c.stored.dump();
+        EXPECT_TRUE(Render::Database::SameValue(*Db::Get(key), c.stored)) << key;
+    }
+}
+
 TEST_F(DbTypedWrites, WritesThatStoreNothingChangeNothing)
 {
     Install(TypedSchema);
@@ -225,6 +254,18 @@ TEST_F(DbSysWrites, AMissingRowIsCreatedUnderItsKeyOnce)
     Platform::ConsoleCapture capture;
     EXPECT_FALSE(Db::Set("sys.game_log.content.9", "x").has_value());
     EXPECT_TRUE(Db::GetDao("sys", "game_log")->Get().empty());
+}
+
+TEST_F(DbSysWrites, CgRowsComeOnlyFromTheDescription)
+{
+    Db::InstallCg(Game("{}", R"([{"uuid": "a"}, {"uuid": "b"}])"));
+    Platform::ConsoleCapture capture;
+    EXPECT_FALSE(Db::Set("sys.cg.unlock.9", true).has_value()) << "no CG backs number 9: nothing is stored";
+    EXPECT_EQ(Db::Get("sys.cg./count"), Json(2)) << "the gallery shows no third entry";
+    EXPECT_FALSE(Db::Get("sys.cg.unlock.9").has_value());
+    EXPECT_TRUE(capture.Contains("sys.cg.unlock.9"));
+    EXPECT_EQ(Db::Set("sys.cg.unlock.2", true), Json(true)) << "the entries of the description take writes";
+    EXPECT_TRUE(Render::Database::Sys::Cg().IsUnlock(2));
 }
 
 TEST_F(DbSysWrites, LanguageLivesInTheSettingsRow)

@@ -6,6 +6,8 @@
 #include "Platform/Core/Console.h"
 
 #include <fmt/format.h>
+#include <algorithm>
+#include <map>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -146,17 +148,20 @@ template <class Work> void OnSmallStack(Work work)
     pthread_attr_destroy(&attributes);
 }
 
-TEST(GameNavigation, DeeplyNestedFoldersNeedNoDeepStack)
+TEST(GameNavigation, DeeplyNestedFoldersAreWalkedAlongTheirPathOnASmallStack)
 {
-    constexpr int depth = 2000;
+    // 40,000 folders, each inside the one before, the first scene at the bottom; the top folder is a
+    // CG entry. Each step goes one level, so the walk is as long as the path, not its square.
+    constexpr int depth = 40000;
     Root root;
     root.scenes.emplace();
+    root.scenes->reserve(depth + 2);
     for (int level = 0; level < depth; ++level) {
         SceneRecord folder = WithUuid(fmt::format("f{0}", level));
         folder.type = "folder";
         if (level > 0)
             folder.parent_uuid = fmt::format("f{0}", level - 1);
-        root.scenes->push_back(folder);
+        root.scenes->push_back(std::move(folder));
     }
     SceneRecord leaf = WithUuid("leaf");
     leaf.parent_uuid = fmt::format("f{0}", depth - 1);
@@ -164,16 +169,20 @@ TEST(GameNavigation, DeeplyNestedFoldersNeedNoDeepStack)
     SceneRecord after = WithUuid("after");
     after.seq = 1;
     root.scenes->push_back(after);
-    Render::Models::Game game(root);
+    root.cg = std::vector {WithUuid("f0")};
+    Render::Models::Game game(std::move(root));
 
     std::vector<std::string> order;
     bool below = false;
+    std::string walk;
     OnSmallStack([&] {
         order = StoryOrder(game);
         below = game.CheckSceneInScene(WithUuid("f0"), leaf);
+        walk = FormatStory(WalkStory(game));
     });
     EXPECT_EQ(order, (std::vector<std::string>{"leaf", "after"}));
     EXPECT_TRUE(below);
+    EXPECT_EQ(walk, "1. leaf [CG f0]\n2. after\nGAME OVER\n");
 }
 
 TEST(GameNavigation, CheckSceneInScene)
@@ -196,6 +205,34 @@ TEST(GameNavigation, CheckSceneInScene)
     for (int pass = 0; pass < 2; ++pass) { // the second pass answers from the cache
         for (const Case& c : cases)
             EXPECT_EQ(game.CheckSceneInScene(WithUuid(c.top), WithUuid(c.scene)), c.below) << c.top << " " << c.scene;
+    }
+}
+
+TEST(GameNavigation, ARingInTheTreeGivesEachQuestionOneAnswerWhateverTheOrder)
+{
+    // A holds B and S, and B holds A: a walk from B meets A on its way and is cut there.
+    const char* ring = R"({"scenes": [{"uuid": "A", "seq": 0, "parent_uuid": "B"}, {"uuid": "B", "seq": 0, "parent_uuid": "A"},
+                                        {"uuid": "S", "seq": 1, "parent_uuid": "A"}]})";
+    std::vector<std::pair<std::string, std::string>> questions;
+    for (const char* top : {"A", "B", "S"})
+        for (const char* scene : {"A", "B", "S"})
+            questions.emplace_back(top, scene);
+    std::map<std::pair<std::string, std::string>, bool> alone;
+    for (const auto& [top, scene] : questions) {
+        Render::Models::Game game(ReadGame(ring));
+        alone[{top, scene}] = game.CheckSceneInScene(WithUuid(top), WithUuid(scene));
+    }
+    EXPECT_TRUE((alone[{"B", "S"}]));
+    EXPECT_TRUE((alone[{"A", "S"}]));
+    EXPECT_FALSE((alone[{"S", "A"}]));
+    for (bool reversed : {false, true}) {
+        Render::Models::Game game(ReadGame(ring));
+        std::vector order = questions;
+        if (reversed)
+            std::reverse(order.begin(), order.end());
+        for (const auto& [top, scene] : order)
+            EXPECT_EQ(game.CheckSceneInScene(WithUuid(top), WithUuid(scene)), (alone[{top, scene}]))
+                << top << " " << scene << (reversed ? " (asked in reverse order)" : "");
     }
 }
 

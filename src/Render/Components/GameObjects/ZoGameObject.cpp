@@ -17,11 +17,17 @@ const ZoGameObject::Action& DoNothing()
     return nothing;
 }
 
+// Scenes are owned by shared pointers; one that is not would read as gone at once.
+std::weak_ptr<Scenes::ZoScene> SceneHandle(Scenes::ZoScene* scene)
+{
+    return scene ? scene->weak_from_this() : std::weak_ptr<Scenes::ZoScene> {};
+}
+
 } // namespace
 
 ZoGameObject::ZoGameObject(Scenes::ZoScene* scene, const Element& record)
     : OnStart(DoNothing()), OnPause(DoNothing()), OnResume(DoNothing()), OnStop(DoNothing()),
-      OnEachComplete(DoNothing()), OnComplete(DoNothing()), _scene(scene), _config(record)
+      OnEachComplete(DoNothing()), OnComplete(DoNothing()), _scene(SceneHandle(scene)), _config(record)
 {
 }
 
@@ -31,7 +37,8 @@ std::string ZoGameObject::GetId() const { return _config._cid.value_or(""); }
 
 std::string ZoGameObject::GetFormattedId() const
 {
-    return zoType + ":" + GetId() + ":" + (_scene ? _scene->GetId() : std::string());
+    const std::shared_ptr<Scenes::ZoScene> scene = _scene.lock();
+    return zoType + ":" + GetId() + ":" + (scene ? scene->GetId() : std::string());
 }
 
 std::string ZoGameObject::GetHandoffKey() const { return _config.handoffKey.value_or(""); }
@@ -88,7 +95,7 @@ void ZoGameObject::Destroy()
 void ZoGameObject::Handoff(Scenes::ZoScene* scene)
 {
     _lifecycle = "beforeMount";
-    _scene = scene;
+    _scene = SceneHandle(scene);
     if (Platform::Scene::Node* node = _container.Get())
         node->SetName(GetFormattedId());
     RemoveEventAndResetHasClickEvent();

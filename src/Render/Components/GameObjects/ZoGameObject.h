@@ -47,11 +47,14 @@ public:
 
     // ---- virtual operations, in slot order
     [[nodiscard]] virtual std::string GetId() const;
-    // zoType + ":" + id + ":" + the scene's id; the name of the element's node.
+    // zoType + ":" + id + ":" + the scene's id (empty once the scene is gone); the name of the
+    // element's node.
     [[nodiscard]] virtual std::string GetFormattedId() const;
     [[nodiscard]] virtual std::string GetHandoffKey() const;
     [[nodiscard]] virtual Structs::Game::List<std::string> GetHandOffConfig() const;
-    [[nodiscard]] virtual Scenes::ZoScene* GetScene() const { return _scene; }
+    // The scene that shows the element; null once that scene is gone (an audio object outlives
+    // its scene in the App's list).
+    [[nodiscard]] virtual std::shared_ptr<Scenes::ZoScene> GetScene() const { return _scene.lock(); }
     [[nodiscard]] virtual const std::string& GetZoType() const { return zoType; }
     [[nodiscard]] virtual Platform::Scene::NodeHandle GetGameObject() const { return _container; }
     [[nodiscard]] virtual Element GetConfig() const { return _config; }
@@ -100,7 +103,8 @@ public:
 
 protected:
     std::string zoType = "base";
-    Scenes::ZoScene* _scene = nullptr;
+    // A handle that reads as gone once the scene is destroyed: lock it for every use.
+    std::weak_ptr<Scenes::ZoScene> _scene;
     Element _config;
     ZoElementConfig elementConfig;
     std::string _lifecycle = "beforeMount";

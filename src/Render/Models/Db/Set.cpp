@@ -3,6 +3,10 @@
 #include "Render/LogLog.h"
 #include "Render/Models/I18n.h"
 
+#include "Platform/Core/Console.h"
+
+#include <fmt/format.h>
+
 namespace Render::Models {
 
 std::optional<Json> Db::Set(std::string_view key, Json value, bool isCgPlaying)
@@ -18,6 +22,12 @@ std::optional<Json> Db::Set(std::string_view key, Json value, bool isCgPlaying)
     if (!row) {
         if (game) {
             LogLog::Debug("Db.Set key not exists " + std::string(key));
+            return std::nullopt;
+        }
+        if (path.tableName == "cg") {
+            // The gallery's rows are the description's CG entries (Db::InstallCg); a row made here
+            // would show an entry that no CG backs.
+            Platform::Console::Warning(fmt::format("Db.Set {0}: no CG entry has the number {1}; nothing is stored", key, path.id));
             return std::nullopt;
         }
         // A player table: the table's own rule creates the row, findable again under the same key.

@@ -114,7 +114,49 @@ std::optional<std::string> CutToUnits(const std::string& text, size_t units)
     return std::nullopt;
 }
 
-// The integer the value holds: the first one of its text, limited to the 32-bit range.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A whole text (blanks around it allowed) that is a number in exponent form, as the general number
+// format writes large and small numbers ("1E+16", "-2.5e-3"); none for any other text. A number
+// beyond the range of a double reads as an infinity of its sign, one too small for it as 0.
+std::optional<double> ExponentNumber(std::string_view text)
+{
+    constexpr std::string_view Blanks = " \t\n\r\f\v";
+    const size_t first = text.find_first_not_of(Blanks);
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(Blanks) - first + 1);
+    size_t at = 0;
+    if (text[at] == '+' || text[at] == '-')
+        ++at;
+    size_t digits = 0;
+    for (; at < text.size() && IsDigit(text[at]); ++at)
+        ++digits;
+    if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && IsDigit(text[at]); ++at)
+            ++digits;
+    if (digits == 0 || at >= text.size() || (text[at] != 'e' && text[at] != 'E'))
+        return std::nullopt;
+    ++at;
+    const bool smallNumber = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    if (at == text.size() || !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), IsDigit))
+        return std::nullopt;
+    const bool negative = text.front() == '-';
+    // from_chars takes no leading "+".
+    const std::string_view number = text.substr(text.front() == '+' ? 1 : 0);
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::result_out_of_range)
+        value = smallNumber ? 0.0 : std::numeric_limits<double>::infinity();
+    else if (error != std::errc() || end != number.data() + number.size())
+        return std::nullopt;
+    return negative ? -std::fabs(value) : value;
+}
+
+// The integer the value holds, limited to the 32-bit range: a number in exponent form is read
+// whole (its whole part, toward zero), any other text gives its first integer.
 int IntegerOf(const Json& value)
 {
     if (value.is_number_integer()) {
@@ -127,7 +169,21 @@ int IntegerOf(const Json& value)
         return static_cast<int>(std::clamp<std::int64_t>(value.get<std::int64_t>(), std::numeric_limits<int>::min(),
                                                          std::numeric_limits<int>::max()));
     }
-    return Utils::Number::FromLimitString(Database::ValueText(value));
+    const std::string text = Database::ValueText(value);
+    if (const std::optional<double> number = ExponentNumber(text))
+        return static_cast<int>(std::clamp(std::trunc(*number), static_cast<double>(std::numeric_limits<int>::min()),
+                                           static_cast<double>(std::numeric_limits<int>::max())));
+    return Utils::Number::FromLimitString(text);
+}
+
+// The real the value holds: a number in exponent form read whole, any other text its first decimal
+// number; limited to [minimum, maximum].
+float RealOf(const Json& value, float minimum, float maximum)
+{
+    const std::string text = Database::ValueText(value);
+    if (const std::optional<double> number = ExponentNumber(text))
+        return static_cast<float>(std::clamp(*number, static_cast<double>(minimum), static_cast<double>(maximum)));
+    return std::clamp(Utils::Float::FromString(text), minimum, maximum);
 }
 
 } // namespace
@@ -187,8 +243,7 @@ Json ApplyRule(const FieldRule& rule, Json value)
     case FieldRule::Kind::Integer:
         return std::clamp(IntegerOf(value), rule.integerMinimum, rule.integerMaximum);
     case FieldRule::Kind::Float: {
-        const float number = std::clamp(Utils::Float::FromString(Database::ValueText(value)), rule.floatMinimum, rule.floatMaximum);
-        return Db::ApplyRounding(number, rule.precision, rule.roundingMode);
+        return Db::ApplyRounding(RealOf(value, rule.floatMinimum, rule.floatMaximum), rule.precision, rule.roundingMode);
     }
     case FieldRule::Kind::String:
         if (rule.maxLength) {
