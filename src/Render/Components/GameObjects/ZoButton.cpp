@@ -93,9 +93,6 @@ void ZoButton::Arrange()
     if (!text) {
         text = std::make_shared<ZoText>(*_scene, label);
     } else {
-        // A button taken over by another scene takes its label along.
-        if (text->GetScene() != _scene)
-            text->Handoff(_scene);
         text->PatchConfig(label);
         text->Render(std::nullopt, false, false);
     }

@@ -189,10 +189,12 @@ TEST_F(PictureElementTest, AButtonSizesToItsPictureAndLaysItsLabelOut)
     EXPECT_EQ(Placement(label).Pivot(), (Vec2 {0.5f, 0.5f}));
 
     // The label's offsets are engine offsets from the button's centre; a blank one keeps the last.
-    button->PatchConfig(Record(R"({"style": {"width": "200", "height": "60"}, "textStyle": {"left": "15", "top": "-4"}})"));
+    button->PatchConfig(Record(R"({"style": {"width": "200.1", "height": "60"}, "textStyle": {"left": "15", "top": "-4"}})"));
     button->Render(std::nullopt, false, false);
     EXPECT_EQ(Placement(label).AnchoredPosition(), (Vec2 {15, -4}));
-    EXPECT_EQ(Placement(label).Size(), (Vec2 {201, 0}));
+    EXPECT_EQ(label.GetConfig().style.width, "200.1") << "the label's size as the text of a 32-bit number";
+    EXPECT_EQ(label.GetConfig().style.height, "60");
+    EXPECT_EQ(Placement(label).Size(), (Vec2 {201.1f, 0}));
     button->SetConfig(Record(R"({"_cid": "b1", "texture": "img/tall.png", "text": "Stop", "style": {"fontSize": "20"},
         "textStyle": {"left": " ", "top": "9"}})"));
     button->Render(std::nullopt, false, false);
@@ -230,6 +232,29 @@ TEST_F(PictureElementTest, DestroyingAButtonGivesBackItsTwoViewObjects)
     EXPECT_EQ(buttonNode.Parent(), &ViewObjectManager::Singleton().GetStorage<ZoButtonViewObject>());
     EXPECT_EQ(labelNode.Parent(), &ViewObjectManager::Singleton().GetStorage<ZoTextViewObject>());
     EXPECT_EQ(sub->ChildCount(), 0u);
+}
+
+TEST_F(PictureElementTest, StyleTextsThatAreNoNumbersReadAsZero)
+{
+    const std::string junk = R"("x": "${x}", "y": "50%", "style": {"width": "50%", "height": "${h}",
+        "alpha": "=1/2", "angle": "%", "fontSize": "${size}", "visible": "${v}"})";
+    auto sprite = Make<ZoSprite>(R"({"_cid": "i1", "texture": "img/wide.png", )" + junk + "}");
+    EXPECT_EQ(Placement(*sprite).Size(), (Vec2 {0, 0}));
+    EXPECT_EQ(Placement(*sprite).AnchoredPosition(), ZoSprite::CalcAnchoredPosition(0, 0));
+    auto background = Make<ZoBackgroundImage>(R"({"_cid": "b1", )" + junk + "}");
+    EXPECT_EQ(Placement(*background).Size(), (Vec2 {1920, 1080})) << "no size: the design canvas";
+    auto button = Make<ZoButton>(R"({"_cid": "b2", "texture": "img/wide.png", "text": "x", )" + junk + "}");
+    EXPECT_EQ(Placement(*button).Size(), (Vec2 {4, 2}));
+    EXPECT_EQ(button->text->GetTextConfig().fontSize, 0);
+    for (const auto* element : {static_cast<Render::Components::GameObjects::ZoGameObject*>(sprite.get()),
+                                static_cast<Render::Components::GameObjects::ZoGameObject*>(background.get()),
+                                static_cast<Render::Components::GameObjects::ZoGameObject*>(button.get())}) {
+        EXPECT_FALSE(element->GetGameObject()->IsActive()) << element->GetZoType() << ": a flag that does not parse is false";
+        EXPECT_EQ(element->Lifecycle(), "mounted");
+    }
+    sprite->Destroy();
+    background->Destroy();
+    button->Destroy();
 }
 
 TEST_F(PictureElementTest, AnElementWhoseViewObjectIsGoneDestroysItsNode)
