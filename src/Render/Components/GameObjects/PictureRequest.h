@@ -19,7 +19,7 @@ public:
     using Arrived = std::function<void(const std::shared_ptr<const Render::Sprite>& sprite)>;
 
     // Asks the loader for the picture; `arrived` runs when the answer is still wanted (at once
-    // when the loader has it at hand).
+    // when the loader has it at hand). No picture at all is an error line and the placeholder.
     void Load(std::string_view url, Arrived arrived);
     // Drops every answer still on its way (the element is destroyed).
     void Cancel();

@@ -2,6 +2,7 @@
 // that arrive late or never decode, and the button's label.
 #include "ElementFixture.h"
 
+#include "Platform/Archive/TestFiles.h"
 #include "Platform/Net/FakeServers.h"
 
 #include "Render/Components/GameObjects/ZoBackgroundImage.h"
@@ -124,7 +125,7 @@ TEST_F(PictureElementTest, PicturesThatDoNotDecodeShowThePlaceholderAndAreLogged
         // Base64 of the first bytes of a PNG: no whole picture, so it is tried as an address.
         {"iVBORw0KGgoAAAANSUhEUgAAAAEAAAAB", "URL:http://127.0.0.1:9500/iVBORw0KGgo"},
     };
-    for (const auto& [texture, line] : cases) {
+    const auto expectPlaceholder = [this](const std::string& texture, const std::string& line) {
         Platform::ConsoleCapture capture;
         auto sprite = Make<ZoSprite>(R"({"_cid": "i1", "texture": ")" + texture +
                                      R"(", "style": {"width": "10", "height": "10"}})");
@@ -132,7 +133,18 @@ TEST_F(PictureElementTest, PicturesThatDoNotDecodeShowThePlaceholderAndAreLogged
         EXPECT_EQ(Shown(*sprite->GetUIImage()), (Platform::Render::Rect {0, 0, 1, 1})) << texture;
         EXPECT_EQ(Placement(*sprite).Size(), (Vec2 {10, 10})) << texture;
         sprite->Destroy();
-    }
+    };
+    for (const auto& [texture, line] : cases)
+        expectPlaceholder(texture, line);
+
+    // With archives in use, a picture the archive lacks (inline data that is no picture included).
+    TestFiles::TempDir folder;
+    ASSERT_TRUE(Platform::Archive::PackEntries({{TestFiles::Root + "img/a.png", Platform::Image::EncodePng(*Checker(2, 2, 1, Red, Blue)).bytes}},
+                                               folder / "main.ab"));
+    Render::Request::assetBundles["main"] = Platform::Archive::Archive::OpenFile(folder / "main.ab").archive;
+    Render::Request::useBundle = true;
+    expectPlaceholder("img/none.png", "The picture img/none.png is not there; the placeholder is shown");
+    expectPlaceholder(cases[1].first, "The picture iVBORw0KGgo");
 }
 
 TEST_F(PictureElementTest, BackgroundsCoverTheCanvasInTheirColourOrPicture)
