@@ -91,7 +91,10 @@ void ZoButton::Arrange()
     if (IsNotBlank(_config.textStyle.top))
         label.y = *_config.textStyle.top;
     if (!text) {
-        text = std::make_shared<ZoText>(*_scene, label);
+        const std::shared_ptr<Scenes::ZoScene> scene = GetScene();
+        if (!scene)
+            return;  // the scene is gone: there is nothing to label any more
+        text = std::make_shared<ZoText>(*scene, label);
     } else {
         text->PatchConfig(label);
         text->Render(std::nullopt, false, false);

@@ -163,7 +163,8 @@ std::string ZoText::EvaluateText(const std::string& text, const Structs::Game::J
 void ZoText::Render(const PropsT& propsT, bool, bool)
 {
     static const PropsT none;
-    const PropsT& props = propsT ? propsT : (_scene ? _scene->GetPropsT() : none);
+    const std::shared_ptr<Scenes::ZoScene> scene = GetScene();
+    const PropsT& props = propsT ? propsT : (scene ? scene->GetPropsT() : none);
     _textConfig = ZoTextConfig::From(_config);
     ZoTextViewObject* view = _txtViewObj.Get();
     if (!view)

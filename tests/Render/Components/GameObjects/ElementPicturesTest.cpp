@@ -6,7 +6,7 @@
 
 #include "Platform/Render/PictureCompare.h"
 
-#include "Platform/Render/Renderer.h"
+#include "Platform/Render/Offscreen.h"
 #include "Platform/Widgets/CanvasTree.h"
 
 #include <cstdlib>
@@ -100,15 +100,7 @@ protected:
     {
         Platform::Render::DrawList list;
         Platform::Widgets::BuildDrawList(list, {.layer = "GameView"});
-        auto opened = Platform::Render::Renderer::CreateOffscreen(ScreenWidth, ScreenHeight);
-        EXPECT_TRUE(opened.renderer) << opened.error;
-        if (!opened.renderer)
-            return nullptr;
-        opened.renderer->BeginFrame(Platform::Color::Black());
-        opened.renderer->Draw(list);
-        auto pixels = opened.renderer->ReadPixels();
-        opened.renderer->EndFrame();
-        return pixels;
+        return Platform::Render::Testing::DrawOffscreen(list, ScreenWidth, ScreenHeight);
     }
 
     static void ExpectMatchesReference(const std::string& name)
