@@ -28,6 +28,13 @@ set(STORYPLAYER_PLATFORM_LIBS
   PkgConfig::PCRE2 PkgConfig::SDL2 PkgConfig::SDL2_IMAGE PkgConfig::LIBZIP PkgConfig::MPG123
   PkgConfig::FFMPEG PkgConfig::STB ZLIB::ZLIB CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
 
+# Decoders of the picture codec and the audio decoding, used only inside Platform: linked privately
+# once the Platform target exists.
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+find_package(JPEG REQUIRED)
+cmake_language(DEFER CALL target_link_libraries Platform PRIVATE PkgConfig::VORBISFILE PkgConfig::LIBPNG JPEG::JPEG)
+
 # Test-only: the fake HTTP servers of the network tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(storyplayer_httplib INTERFACE)

@@ -21,7 +21,7 @@ namespace Game = Render::Structs::Game;
 namespace {
 
 std::vector<uint8_t> Png(int width, int height) {
-    return Platform::Image::EncodePng(*Platform::Image::MakeBitmap(width, height)).bytes;
+    return Platform::Image::EncodePng(*Platform::Image::MakeBitmap(width, height)).Value();
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -67,7 +67,7 @@ protected:
             entry.name = Root + entry.name;
         auto path = m_dir / (key + ".ab");
         ASSERT_TRUE(Platform::Archive::PackEntries(entries, path).ok);
-        Request::assetBundles[key] = Archive::OpenFile(path).archive;
+        Request::assetBundles[key] = Archive::OpenFile(path).Value();
         Request::useBundle = true;
     }
 

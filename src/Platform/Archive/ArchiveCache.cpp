@@ -123,9 +123,9 @@ std::shared_ptr<ArchiveDownload> ArchiveCache::Request(std::string url, std::str
     std::error_code error;
     if (std::filesystem::is_regular_file(cached, error)) {
         auto opened = Archive::OpenFile(cached);
-        if (opened.archive) {
+        if (opened) {
             download->m_fromCache = true;
-            download->Finish(std::move(opened.archive), {});
+            download->Finish(std::move(*opened), {});
             return download;
         }
         // A damaged cache file is fetched again.
@@ -153,12 +153,12 @@ std::shared_ptr<ArchiveDownload> ArchiveCache::Request(std::string url, std::str
             return;
         }
         auto check = Archive::OpenFile(temporary);
-        if (!check.archive) {
+        if (!check) {
             std::filesystem::remove(temporary, ignored);
-            download->Finish(nullptr, fmt::format("{} is no asset archive: {}", download->Url(), check.error));
+            download->Finish(nullptr, fmt::format("{} is no asset archive: {}", download->Url(), check.Error()));
             return;
         }
-        check.archive->Unload(UnloadObjects::Yes);
+        (*check)->Unload(UnloadObjects::Yes);
         std::error_code renamed;
         std::filesystem::rename(temporary, cached, renamed);
         if (renamed) {
@@ -167,7 +167,7 @@ std::shared_ptr<ArchiveDownload> ArchiveCache::Request(std::string url, std::str
             return;
         }
         auto opened = Archive::OpenFile(cached);
-        download->Finish(std::move(opened.archive), std::move(opened.error));
+        download->Finish(opened ? std::move(*opened) : nullptr, opened.Error());
     });
     return download;
 }
@@ -183,7 +183,7 @@ std::shared_ptr<ArchiveDownload> ArchiveCache::DownloadUncached(Net::HttpClient&
             return;
         }
         auto opened = Archive::OpenBytes(std::move(response.body), download->Url());
-        download->Finish(std::move(opened.archive), std::move(opened.error));
+        download->Finish(opened ? std::move(*opened) : nullptr, opened.Error());
     });
     return download;
 }
