@@ -171,6 +171,9 @@ Result<BitmapPtr> DecodePng(std::span<const std::uint8_t> bytes)
         return Failure(tooLarge);
     }
     image.format = PNG_FORMAT_RGBA;
+    // Colours as stored, as for 8-bit files: 16-bit files without gamma information would
+    // otherwise be taken as linear and brightened.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(image.width) * image.height * 4);
     if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
         std::string why = image.message;

@@ -104,6 +104,32 @@ std::vector<std::uint8_t> PngHead(const std::vector<std::uint8_t>& tail)
     return bytes;
 }
 
+void PutChunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    png.insert(png.end(), body.begin(), body.end());
+    PutBigEndian(png, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+TEST(ImageCodecTest, SixteenBitPngKeepsItsColoursAsStored)
+{
+    // One RGBA pixel of 16-bit samples 0x8000 0x4000 0x2000 0xFFFF, no gamma chunk.
+    const std::vector<std::uint8_t> row = {0, 0x80, 0x00, 0x40, 0x00, 0x20, 0x00, 0xFF, 0xFF};
+    std::vector<std::uint8_t> packed(64);
+    uLongf packedSize = packed.size();
+    ASSERT_EQ(compress(packed.data(), &packedSize, row.data(), row.size()), Z_OK);
+    packed.resize(packedSize);
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    PutChunk(png, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 16, 6, 0, 0, 0});
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    const auto decoded = Decode(png);
+    ASSERT_TRUE(decoded) << decoded.Error();
+    EXPECT_EQ((*decoded)->At(0, 0), (Pixel{128, 64, 32, 255}));
+}
+
 TEST(ImageCodecTest, DataThatEndsEarlyIsAnErrorNotAWait)
 {
     // A chunk whose length runs past the end of the data (libpng once re-read its header for ever).
