@@ -35,8 +35,35 @@ AudioContainer DetectContainer(std::span<const uint8_t> bytes) {
     return AudioContainer::None;
 }
 
+namespace {
+
+// SDL allocates the length a WAV chunk's header claims before it reads the chunk: a copy of the
+// file with every length cut to the bytes that follow it, so a file cut short still plays what it
+// holds and a header cannot ask for more memory than the file has.
+std::vector<uint8_t> WithBoundedChunks(std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> copy(bytes.begin(), bytes.end());
+    size_t at = 12; // after "RIFF", its size and "WAVE"
+    while (at + 8 <= copy.size()) {
+        uint8_t* field = copy.data() + at + 4;
+        uint32_t length = uint32_t(field[0]) | uint32_t(field[1]) << 8 | uint32_t(field[2]) << 16 | uint32_t(field[3]) << 24;
+        size_t room = copy.size() - (at + 8);
+        if (length > room) {
+            for (int i = 0; i < 4; ++i)
+                field[i] = uint8_t(room >> (8 * i));
+            break;
+        }
+        at += 8 + size_t(length) + (length & 1);
+    }
+    return copy;
+}
+
+} // namespace
+
 Result<std::shared_ptr<AudioClip>> DecodeWav(std::string name, std::span<const uint8_t> bytes) {
-    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    if (bytes.size() > size_t(INT32_MAX))
+        return Failure("WAV decoding failed: the file is larger than 2 GiB");
+    const std::vector<uint8_t> bounded = WithBoundedChunks(bytes);
+    SDL_RWops* stream = SDL_RWFromConstMem(bounded.data(), int(bounded.size()));
     if (!stream)
         return Failure(SDL_GetError());
     SDL_AudioSpec spec{};

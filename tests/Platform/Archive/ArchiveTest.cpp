@@ -1,6 +1,7 @@
 #include "Platform/Archive/Archive.h"
 
 #include "Platform/Archive/TestFiles.h"
+#include "Platform/LargestAllocation.h"
 #include "Platform/Core/Console.h"
 
 #include <gtest/gtest.h>
@@ -208,8 +209,10 @@ TEST(Archive, SizesThatCannotBeTrueAreRefusedBeforeAnythingIsAllocated) {
         auto opened = Archive::OpenBytes(zip, "claims");
         ASSERT_TRUE(opened) << opened.Error();
         Platform::ConsoleCapture capture;
+        Testing::LargestAllocation largest;
         EXPECT_FALSE((*opened)->ReadEntry(name));
         EXPECT_FALSE((*opened)->LoadPicture(name));
+        EXPECT_LT(largest.Bytes(), 1u << 20);
         EXPECT_TRUE(capture.Contains(c.error)) << (capture.Lines().empty() ? "" : capture.Lines().back().text);
     }
 }

@@ -1,5 +1,9 @@
 #include "Platform/Audio/DecodeAudio.h"
 #include "Platform/Audio/Mp3Decoder.h"
+#include "Platform/Archive/Archive.h"
+#include "Platform/Archive/ArchivePacker.h"
+#include "Platform/Archive/TestFiles.h"
+#include "Platform/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +101,10 @@ std::vector<uint8_t> OggWithVendorLength(uint32_t length) {
 
 TEST(DecodeAudio, OggHeaderLengthsAreCheckedAgainstTheData) {
     // Claims 763 MB of vendor text in a file of a few kilobytes.
-    auto result = DecodeOgg("claims", OggWithVendorLength(0x2D800000u));
+    const auto claiming = OggWithVendorLength(0x2D800000u);
+    Testing::LargestAllocation largest;
+    auto result = DecodeOgg("claims", claiming);
+    EXPECT_LT(largest.Bytes(), 16u << 20);
     EXPECT_FALSE(result);
     EXPECT_NE(result.Error().find("OGG decoding failed"), std::string::npos) << result.Error();
     // The same file with its true length still decodes, so the patch itself is sound.
@@ -106,6 +113,37 @@ TEST(DecodeAudio, OggHeaderLengthsAreCheckedAgainstTheData) {
     uint32_t trueLength = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
     auto same = DecodeOgg("same", OggWithVendorLength(trueLength));
     EXPECT_TRUE(same) << same.Error();
+}
+
+TEST(DecodeAudio, WavChunkLengthsBeyondTheDataAreCutToIt) {
+    // tone.wav with its data chunk claiming almost 4 GiB: a file cut short plays what it holds.
+    auto original = *ReadFixture("tone.wav");
+    auto claiming = original;
+    static const uint8_t data[] = {'d', 'a', 't', 'a'};
+    auto at = std::search(claiming.begin(), claiming.end(), std::begin(data), std::end(data));
+    ASSERT_NE(at, claiming.end());
+    for (int i = 0; i < 4; ++i)
+        at[4 + i] = uint8_t(0xFFFFD4F0u >> (8 * i));
+    Testing::LargestAllocation largest;
+    auto cut = DecodeWav("claims", claiming);
+    EXPECT_LT(largest.Bytes(), 16u << 20);
+    ASSERT_TRUE(cut) << cut.Error();
+    auto whole = DecodeWav("whole", original);
+    ASSERT_TRUE(whole) << whole.Error();
+    EXPECT_EQ((*cut)->Samples(), (*whole)->Samples());
+
+    // The input the archive fuzzer found: one byte choosing ".wav", then a WAV whose data chunk
+    // claims 4 GiB, loaded through an archive as a game would.
+    TestFiles::TempDir dir;
+    auto found = TestFiles::ReadFile(std::filesystem::path(STORYPLAYER_FIXTURES) / "fuzz/archive/oom-wav-data-length");
+    ASSERT_GT(found.size(), 1u);
+    const std::string name = TestFiles::Root + "a.wav";
+    ASSERT_TRUE(Platform::Archive::PackEntries({{name, {found.begin() + 1, found.end()}}}, dir / "a.ab").ok);
+    auto archive = Platform::Archive::Archive::OpenFile(dir / "a.ab");
+    ASSERT_TRUE(archive) << archive.Error();
+    Testing::LargestAllocation loading;
+    (void)(*archive)->LoadAudioClip(name);
+    EXPECT_LT(loading.Bytes(), 16u << 20);
 }
 
 TEST(DecodeAudio, FixturesDecodeByTheirContainerWithTheirFormatAndTone) {

@@ -1,4 +1,5 @@
 #include "Platform/Image/ImageCodec.h"
+#include "Platform/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,10 @@ std::vector<std::uint8_t> JpegClaiming(std::uint16_t width, std::uint16_t height
 TEST(ImageCodecTest, PicturesBeyondThePixelBudgetAreRefusedFromTheirHeader)
 {
     EXPECT_EQ(PixelBudget(), DefaultPixelBudget);
-    const auto huge = Decode(JpegClaiming(29793, 25697));
+    const auto claiming = JpegClaiming(29793, 25697);
+    Testing::LargestAllocation largest;
+    const auto huge = Decode(claiming);
+    EXPECT_LT(largest.Bytes(), 1u << 20);
     EXPECT_FALSE(huge);
     EXPECT_NE(huge.Error().find("29793 x 25697"), std::string::npos) << huge.Error();
 
