@@ -79,7 +79,8 @@ Result<std::shared_ptr<AudioClip>> DecodeWav(std::string name, std::span<const u
         return Failure(std::string("WAV conversion failed: ") + SDL_GetError());
     }
     std::vector<uint8_t> work(size_t(length) * size_t(std::max(convert.len_mult, 1)));
-    std::memcpy(work.data(), buffer, length);
+    if (length > 0) // a file without samples gives no buffer at all
+        std::memcpy(work.data(), buffer, length);
     SDL_FreeWAV(buffer);
     convert.buf = work.data();
     convert.len = int(length);
@@ -87,7 +88,8 @@ Result<std::shared_ptr<AudioClip>> DecodeWav(std::string name, std::span<const u
         return Failure(std::string("WAV conversion failed: ") + SDL_GetError());
     size_t converted = convert.needed ? size_t(convert.len_cvt) : size_t(length);
     std::vector<float> samples(converted / sizeof(float));
-    std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+    if (!samples.empty())
+        std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
     return AudioClip::FromSamples(std::move(name), std::move(samples), spec.channels, spec.freq);
 }
 

@@ -132,18 +132,24 @@ TEST(DecodeAudio, WavChunkLengthsBeyondTheDataAreCutToIt) {
     ASSERT_TRUE(whole) << whole.Error();
     EXPECT_EQ((*cut)->Samples(), (*whole)->Samples());
 
-    // The input the archive fuzzer found: one byte choosing ".wav", then a WAV whose data chunk
-    // claims 4 GiB, loaded through an archive as a game would.
-    TestFiles::TempDir dir;
-    auto found = TestFiles::ReadFile(std::filesystem::path(STORYPLAYER_FIXTURES) / "fuzz/archive/oom-wav-data-length");
-    ASSERT_GT(found.size(), 1u);
-    const std::string name = TestFiles::Root + "a.wav";
-    ASSERT_TRUE(Platform::Archive::PackEntries({{name, {found.begin() + 1, found.end()}}}, dir / "a.ab").ok);
-    auto archive = Platform::Archive::Archive::OpenFile(dir / "a.ab");
-    ASSERT_TRUE(archive) << archive.Error();
-    Testing::LargestAllocation loading;
-    (void)(*archive)->LoadAudioClip(name);
-    EXPECT_LT(loading.Bytes(), 16u << 20);
+}
+
+TEST(DecodeAudio, WavFilesTheFuzzerFoundLoadThroughAnArchiveWithinBounds) {
+    // Each input: one byte choosing ".wav", then the file, loaded through an archive as a game would.
+    for (const char* input : {"oom-wav-data-length",   // a data chunk claiming 4 GiB
+                              "crash-wav-empty-data"}) { // no whole sample frame at all
+        SCOPED_TRACE(input);
+        TestFiles::TempDir dir;
+        auto found = TestFiles::ReadFile(std::filesystem::path(STORYPLAYER_FIXTURES) / "fuzz/archive" / input);
+        ASSERT_GT(found.size(), 1u);
+        const std::string name = TestFiles::Root + "a.wav";
+        ASSERT_TRUE(Platform::Archive::PackEntries({{name, {found.begin() + 1, found.end()}}}, dir / "a.ab").ok);
+        auto archive = Platform::Archive::Archive::OpenFile(dir / "a.ab");
+        ASSERT_TRUE(archive) << archive.Error();
+        Testing::LargestAllocation loading;
+        (void)(*archive)->LoadAudioClip(name);
+        EXPECT_LT(loading.Bytes(), 16u << 20);
+    }
 }
 
 TEST(DecodeAudio, FixturesDecodeByTheirContainerWithTheirFormatAndTone) {
