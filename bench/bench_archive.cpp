@@ -37,7 +37,7 @@ void Decode(const uint8_t* data, size_t size) {
 
 void TypedLoads(benchmark::State& state) {
     for (auto _ : state) {
-        auto archive = Platform::Archive::Archive::OpenFile(g_archivePath).archive;
+        auto archive = Platform::Archive::Archive::OpenFile(g_archivePath).Value();
         for (const auto& name : g_names) {
             auto picture = archive->LoadPicture(name);
             Decode(picture->Data().data(), picture->Data().size());

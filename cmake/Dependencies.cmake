@@ -34,6 +34,13 @@ set(STORYPLAYER_PLATFORM_PRIVATE_LIBS
 set(STORYPLAYER_NUMORA_PRIVATE_LIBS ICU::uc ICU::i18n ICU::data)
 set(STORYPLAYER_RENDER_PRIVATE_LIBS fmt::fmt)
 
+# Decoders of the picture codec and the audio decoding, used only inside Platform: linked privately
+# once the Platform target exists.
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+find_package(JPEG REQUIRED)
+cmake_language(DEFER CALL target_link_libraries Platform PRIVATE PkgConfig::VORBISFILE PkgConfig::LIBPNG JPEG::JPEG)
+
 # Test-only: the fake HTTP servers of the network tests.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(storyplayer_httplib INTERFACE)

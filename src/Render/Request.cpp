@@ -129,12 +129,13 @@ Platform::Image::ConstBitmapPtr TextureFromArchive(std::string_view url, bool* u
     if (!picture)
         return nullptr;
     const auto& decoded = picture->Decoded();
-    if (!decoded.bitmap) {
-        LogLog::Error(fmt::format("Picture {} does not decode: {}", name, decoded.error));
+    if (!decoded) {
+        LogLog::Error(fmt::format("Picture {} does not decode: {}", name, decoded.Error()));
         if (undecodable)
             *undecodable = true;
+        return nullptr;
     }
-    return decoded.bitmap;
+    return *decoded;
 }
 
 // The picture asset of a URL: none when missing, the placeholder when it does not decode.
@@ -228,20 +229,21 @@ void DownloadSprite(std::string_view url, std::function<void(SpritePtr, bool)> d
 // from the bytes in memory instead.
 Request::AudioClipPtr ClipFromFile(const std::filesystem::path& path, std::vector<uint8_t> bytes) {
     using Platform::Audio::AudioContainer;
-    Platform::Audio::ClipResult result;
+    Platform::Result<Request::AudioClipPtr> result = Platform::Failure("no container");
     switch (Platform::Audio::DetectContainer(bytes)) {
     case AudioContainer::None:
         return Request::ConvertBytesToClip(path.string(), bytes);
     case AudioContainer::Mp3:
         result = Platform::Audio::StreamMp3File(path);
-        if (!result.clip) {
+        if (!result) {
             auto fromMemory = Platform::Audio::StreamMp3Bytes(
                 path.string(), std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
-            if (fromMemory.clip)
-                return fromMemory.clip;
-            LogLog::Error("loadMp3AsAudioClip fail:" + result.error);
+            if (fromMemory)
+                return *fromMemory;
+            LogLog::Error("loadMp3AsAudioClip fail:" + result.Error());
+            return nullptr;
         }
-        return result.clip;
+        return *result;
     case AudioContainer::Wav:
         result = Platform::Audio::DecodeWav(path.string(), bytes);
         break;
@@ -249,9 +251,11 @@ Request::AudioClipPtr ClipFromFile(const std::filesystem::path& path, std::vecto
         result = Platform::Audio::DecodeOgg(path.string(), bytes);
         break;
     }
-    if (!result.clip)
-        LogLog::Error(fmt::format("Audio {} does not decode: {}", path.string(), result.error));
-    return result.clip;
+    if (!result) {
+        LogLog::Error(fmt::format("Audio {} does not decode: {}", path.string(), result.Error()));
+        return nullptr;
+    }
+    return *result;
 }
 
 } // namespace
@@ -313,9 +317,9 @@ Request::AudioClipPtr Request::ConvertBytesToClip(std::string name, std::span<co
 
 Platform::Result<SpritePtr> Request::SpriteFromBytes(std::span<const uint8_t> bytes) {
     auto decoded = Platform::Image::Decode(bytes);
-    if (!decoded.bitmap)
-        return Platform::Failure(decoded.error.empty() ? "not a picture" : decoded.error);
-    return WholeTexture(std::move(decoded.bitmap));
+    if (!decoded)
+        return Platform::Failure(decoded.Error().empty() ? "not a picture" : decoded.Error());
+    return WholeTexture(std::move(*decoded));
 }
 
 SpritePtr Request::GetEmptySprite() {
@@ -347,11 +351,11 @@ void Request::SaveSpriteToFileAsync(const std::filesystem::path& path, const Spr
     if (!sprite || !sprite->texture)
         return;
     auto encoded = Platform::Image::EncodePng(*sprite->texture);
-    if (encoded.bytes.empty()) {
-        LogLog::Error(fmt::format("Cannot encode the picture for {}: {}", path.string(), encoded.error));
+    if (!encoded) {
+        LogLog::Error(fmt::format("Cannot encode the picture for {}: {}", path.string(), encoded.Error()));
         return;
     }
-    SaveBytesToFileAsync(path, std::move(encoded.bytes));
+    SaveBytesToFileAsync(path, std::move(*encoded));
 }
 
 void Request::WaitForFileWrites() {
@@ -477,8 +481,10 @@ void Request::LoadAnimationSpritesheetCallback(std::string_view url, const Struc
     if (IsCacheFileValid(cache)) {
         if (auto bytes = ReadCacheFile(cache)) {
             auto decoded = Platform::Image::Decode(*bytes);
-            if (decoded.bitmap)
-                return finish(decoded.bitmap);
+            if (decoded)
+                return finish(*decoded);
+            LogLog::Error(fmt::format("Cache file {} does not decode, downloading again: {}", cache.string(),
+                                      decoded.Error()));
         }
     }
     if (HasTemplateMarks(url))
@@ -492,13 +498,13 @@ void Request::LoadAnimationSpritesheetCallback(std::string_view url, const Struc
         }
         // Only a picture is cached: anything else would be read back as a broken cache file.
         auto decoded = Platform::Image::Decode(response.body);
-        if (!decoded.bitmap) {
-            LogLog::Error(fmt::format("Load from remote failed : {}", decoded.error + ", URL:" + address));
+        if (!decoded) {
+            LogLog::Error(fmt::format("Load from remote failed : {}", decoded.Error() + ", URL:" + address));
             callback({});
             return;
         }
         WriteCacheNow(cache, response.body);
-        finish(decoded.bitmap);
+        finish(*decoded);
     });
 }
 
@@ -588,10 +594,12 @@ std::shared_ptr<SkeletonFiles> LoadSpineFromAssetBundle(std::string_view url) {
         std::string name = Request::assetBundlePath + path;
         if (path.ends_with(".png")) {
             auto picture = archive->LoadPicture(name);
-            if (picture && picture->Decoded().bitmap)
-                files->textures.push_back(picture->Decoded().bitmap);
+            if (!picture)
+                LogLog::Error(fmt::format("Skeleton {}: atlas page {} is missing", url, name));
+            else if (const auto& decoded = picture->Decoded(); !decoded)
+                LogLog::Error(fmt::format("Skeleton {}: atlas page {} does not decode: {}", url, name, decoded.Error()));
             else
-                LogLog::Error(fmt::format("Skeleton {}: atlas page {} is missing or does not decode", url, name));
+                files->textures.push_back(*decoded);
         } else if (path.ends_with(".txt")) {
             if (auto text = archive->LoadSkeletonFile(name)) {
                 files->atlasText = std::string(text->Text());

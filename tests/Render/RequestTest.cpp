@@ -22,7 +22,7 @@ namespace Game = Render::Structs::Game;
 namespace {
 
 std::vector<uint8_t> Png(int width, int height) {
-    return Platform::Image::EncodePng(*Platform::Image::MakeBitmap(width, height)).bytes;
+    return Platform::Image::EncodePng(*Platform::Image::MakeBitmap(width, height)).Value();
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -69,7 +69,7 @@ protected:
             entry.name = Root + entry.name;
         auto path = m_dir / (key + ".ab");
         ASSERT_TRUE(Platform::Archive::PackEntries(entries, path));
-        Request::assetBundles[key] = Archive::OpenFile(path).archive;
+        Request::assetBundles[key] = Archive::OpenFile(path).Value();
         Request::useBundle = true;
     }
 

@@ -4,6 +4,7 @@
 #include "Platform/Core/Console.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <zip.h>
 #include <zlib.h>
 
@@ -43,20 +44,26 @@ Archive::~Archive() {
         zip_discard(m_zip);
 }
 
-Archive::OpenResult Archive::OpenFile(const std::filesystem::path& path) {
+Result<std::shared_ptr<Archive>> Archive::OpenFile(const std::filesystem::path& path) {
     std::unique_ptr<Archive> archive(new Archive());
     archive->m_name = path.string();
     int code = 0;
     archive->m_zip = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (!archive->m_zip)
-        return {nullptr, fmt::format("cannot open archive {}: {}", archive->m_name, ZipErrorText(code))};
+        return Failure(fmt::format("cannot open archive {}: {}", archive->m_name, ZipErrorText(code)));
+    std::error_code failed;
+    archive->m_size = std::filesystem::file_size(path, failed);
+    if (failed)
+        archive->m_size = UINT64_MAX; // nothing to compare with: only the reads themselves are bounded
+
     return Index(std::move(archive));
 }
 
-Archive::OpenResult Archive::OpenBytes(std::vector<uint8_t> bytes, std::string name) {
+Result<std::shared_ptr<Archive>> Archive::OpenBytes(std::vector<uint8_t> bytes, std::string name) {
     std::unique_ptr<Archive> archive(new Archive());
     archive->m_name = std::move(name);
     archive->m_memory = std::move(bytes);
+    archive->m_size = archive->m_memory.size();
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source =
@@ -68,13 +75,13 @@ Archive::OpenResult Archive::OpenBytes(std::vector<uint8_t> bytes, std::string n
         if (source)
             zip_source_free(source);
         zip_error_fini(&error);
-        return {nullptr, fmt::format("cannot open archive {}: {}", archive->m_name, text)};
+        return Failure(fmt::format("cannot open archive {}: {}", archive->m_name, text));
     }
     zip_error_fini(&error);
     return Index(std::move(archive));
 }
 
-Archive::OpenResult Archive::Index(std::unique_ptr<Archive> archive) {
+Result<std::shared_ptr<Archive>> Archive::Index(std::unique_ptr<Archive> archive) {
     zip_int64_t count = zip_get_num_entries(archive->m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive->m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
@@ -91,7 +98,7 @@ Archive::OpenResult Archive::Index(std::unique_ptr<Archive> archive) {
         if (archive->m_index.emplace(name, zip_uint64_t(i)).second)
             archive->m_names.push_back(std::move(name));
     }
-    return {std::shared_ptr<Archive>(archive.release()), {}};
+    return std::shared_ptr<Archive>(archive.release());
 }
 
 bool Archive::Contains(std::string_view entry) const { return m_index.find(entry) != m_index.end(); }
@@ -114,14 +121,30 @@ std::optional<std::vector<uint8_t>> Archive::ReadIndex(uint64_t index, std::stri
         Console::Error(fmt::format("Archive {}: cannot read \"{}\": {}", m_name, entry, zip_strerror(m_zip)));
         return std::nullopt;
     }
+    // A stored entry holds its bytes as they are, so it cannot be larger than the archive.
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_STORE && stat.size > m_size) {
+        Console::Error(fmt::format("Archive {}: cannot read \"{}\": it claims {} bytes, more than the archive's {}",
+                                   m_name, entry, stat.size, m_size));
+        return std::nullopt;
+    }
     zip_file_t* file = zip_fopen_index(m_zip, index, 0);
     if (!file) {
         Console::Error(fmt::format("Archive {}: cannot read \"{}\": {}", m_name, entry, zip_strerror(m_zip)));
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(size_t(stat.size));
-    zip_int64_t read = zip_fread(file, bytes.data(), bytes.size());
-    bool good = read == zip_int64_t(bytes.size());
+    // The claimed size may still be a lie (a deflated entry can be any size): read in blocks, so the
+    // buffer holds what really arrives.
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(std::min<uint64_t>(stat.size, m_size)));
+    std::array<uint8_t, 64 * 1024> block;
+    zip_int64_t read = 0;
+    while (bytes.size() < stat.size) {
+        read = zip_fread(file, block.data(), size_t(std::min<uint64_t>(block.size(), stat.size - bytes.size())));
+        if (read <= 0)
+            break;
+        bytes.insert(bytes.end(), block.begin(), block.begin() + read);
+    }
+    bool good = read >= 0 && bytes.size() == stat.size;
     // libzip does not check the CRC of stored entries; a corrupted entry must fail here instead of
     // handing out wrong data.
     if (good && (stat.valid & ZIP_STAT_CRC) &&
@@ -130,7 +153,7 @@ std::optional<std::vector<uint8_t>> Archive::ReadIndex(uint64_t index, std::stri
         Console::Error(fmt::format("Archive {}: cannot read \"{}\": its data does not match its checksum", m_name, entry));
         return std::nullopt;
     }
-    std::string error = good ? std::string() : zip_file_strerror(file);
+    std::string error = good ? std::string() : read < 0 ? zip_file_strerror(file) : "its data ends early";
     zip_fclose(file);
     if (!good) {
         Console::Error(fmt::format("Archive {}: cannot read \"{}\": {}", m_name, entry, error));
@@ -150,12 +173,12 @@ std::shared_ptr<Asset> Archive::MakeAsset(const std::string& entry, AssetType ty
         return std::make_shared<VideoClipAsset>(entry, std::move(bytes));
     case AssetType::AudioClip: {
         auto decoded = Audio::DecodeAudio(entry, std::move(bytes));
-        if (!decoded.clip) {
+        if (!decoded) {
             Console::Error(fmt::format("Archive {}: audio clip \"{}\" does not decode: {}", m_name, entry,
-                                       decoded.error));
+                                       decoded.Error()));
             return nullptr;
         }
-        return std::make_shared<AudioClipAsset>(entry, std::move(decoded.clip));
+        return std::make_shared<AudioClipAsset>(entry, std::move(*decoded));
     }
     }
     return nullptr;

@@ -7,6 +7,7 @@
 // when the archive opens: they are logged once and cannot be loaded. Loads and reads run on the
 // calling thread; an archive may be used from one thread at a time (the main thread).
 #include "Platform/Archive/Asset.h"
+#include "Platform/Core/Result.h"
 
 #include <array>
 #include <filesystem>
@@ -32,14 +33,10 @@ enum class UnloadObjects { No, Yes };
 
 class Archive {
 public:
-    struct OpenResult {
-        std::shared_ptr<Archive> archive; // null on failure
-        std::string error;                // what was wrong, with the file's name
-    };
-
-    [[nodiscard]] static OpenResult OpenFile(const std::filesystem::path& path);
+    // An error names the file.
+    [[nodiscard]] static Result<std::shared_ptr<Archive>> OpenFile(const std::filesystem::path& path);
     // `name` labels the archive in log lines (e.g. the address it was downloaded from).
-    [[nodiscard]] static OpenResult OpenBytes(std::vector<uint8_t> bytes, std::string name);
+    [[nodiscard]] static Result<std::shared_ptr<Archive>> OpenBytes(std::vector<uint8_t> bytes, std::string name);
 
     ~Archive();
     Archive(const Archive&) = delete;
@@ -51,6 +48,8 @@ public:
     [[nodiscard]] bool Contains(std::string_view entry) const;
 
     // The entry's bytes, or nothing when it is missing, refused or unreadable (the last is logged).
+    // A stored entry that claims more bytes than the whole archive has is unreadable; memory grows
+    // with the bytes actually read, never with the size an entry claims.
     [[nodiscard]] std::optional<std::vector<uint8_t>> ReadEntry(std::string_view entry);
 
     // A typed load: null when the entry is missing (silently: callers hand "none" on), when the
@@ -71,12 +70,13 @@ public:
 
 private:
     Archive() = default;
-    static OpenResult Index(std::unique_ptr<Archive> archive);
+    static Result<std::shared_ptr<Archive>> Index(std::unique_ptr<Archive> archive);
     std::shared_ptr<Asset> MakeAsset(const std::string& entry, AssetType type, Bytes bytes);
 
     std::string m_name;
     zip* m_zip = nullptr;
     std::vector<uint8_t> m_memory; // the archive's bytes when opened from memory
+    uint64_t m_size = 0;           // the archive's size in bytes
     std::vector<std::string> m_names;
     struct NameHash {
         using is_transparent = void;

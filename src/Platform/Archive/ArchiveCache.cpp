@@ -96,9 +96,9 @@ std::shared_ptr<ArchiveDownload> ArchiveCache::Request(std::string url, std::str
     std::error_code error;
     if (std::filesystem::is_regular_file(cached, error)) {
         auto opened = Archive::OpenFile(cached);
-        if (opened.archive) {
+        if (opened) {
             download->m_fromCache = true;
-            download->Finish(std::move(opened.archive), {});
+            download->Finish(std::move(*opened), {});
             return download;
         }
         // A damaged cache file is fetched again.
@@ -129,18 +129,18 @@ std::shared_ptr<ArchiveDownload> ArchiveCache::Request(std::string url, std::str
             return;
         }
         auto check = Archive::OpenFile(file->TemporaryPath());
-        if (!check.archive) {
+        if (!check) {
             file->Abandon();
-            download->Finish(nullptr, fmt::format("{} is no asset archive: {}", download->Url(), check.error));
+            download->Finish(nullptr, fmt::format("{} is no asset archive: {}", download->Url(), check.Error()));
             return;
         }
-        check.archive->Unload(UnloadObjects::Yes);
+        (*check)->Unload(UnloadObjects::Yes);
         if (Status committed = file->Commit(); !committed) {
             download->Finish(nullptr, fmt::format("cannot store {}: {}", cached.string(), committed.Error()));
             return;
         }
-        auto stored = Archive::OpenFile(cached);
-        download->Finish(std::move(stored.archive), std::move(stored.error));
+        auto opened = Archive::OpenFile(cached);
+        download->Finish(opened ? std::move(*opened) : nullptr, opened.Error());
     });
     return download;
 }
@@ -156,7 +156,7 @@ std::shared_ptr<ArchiveDownload> ArchiveCache::DownloadUncached(Net::HttpClient&
             return;
         }
         auto opened = Archive::OpenBytes(std::move(response.body), download->Url());
-        download->Finish(std::move(opened.archive), std::move(opened.error));
+        download->Finish(opened ? std::move(*opened) : nullptr, opened.Error());
     });
     return download;
 }

@@ -89,28 +89,27 @@ void TextAsset::Release() {
 PictureAsset::PictureAsset(std::string name, Bytes bytes)
     : Asset(std::move(name), AssetType::Picture), m_bytes(std::move(bytes)), m_format(PictureFormat::Unknown) {
     auto data = View(m_bytes);
-    static constexpr uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (data.size() >= sizeof png && std::memcmp(data.data(), png, sizeof png) == 0)
+    if (Image::IsPng(data))
         m_format = PictureFormat::Png;
-    else if (data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    else if (Image::IsJpeg(data))
         m_format = PictureFormat::Jpeg;
 }
 
 std::span<const uint8_t> PictureAsset::Data() const { return View(m_bytes); }
 
-const Image::DecodeResult& PictureAsset::Decoded() {
-    if (!m_decodeTried && IsLoaded()) {
+const Result<Image::BitmapPtr>& PictureAsset::Decoded() {
+    if (!IsLoaded())
+        m_decoded = Failure("the picture was unloaded");
+    else if (!m_decodeTried) {
         m_decodeTried = true;
         m_decoded = Image::Decode(Data());
     }
-    if (!IsLoaded() && m_decoded.error.empty())
-        m_decoded.error = "the picture was unloaded";
     return m_decoded;
 }
 
 void PictureAsset::Release() {
     m_bytes.reset();
-    m_decoded = {};
+    m_decoded = Failure("the picture was unloaded");
     Asset::Release();
 }
 

@@ -79,14 +79,14 @@ public:
     [[nodiscard]] PictureFormat Format() const { return m_format; }
     // The picture decoded by the picture codec, on the first call, then kept: a bitmap, or null
     // with the codec's reason (also after Release).
-    [[nodiscard]] const Image::DecodeResult& Decoded();
+    [[nodiscard]] const Result<Image::BitmapPtr>& Decoded();
     void Release() override;
 
 private:
     Bytes m_bytes;
     PictureFormat m_format;
     bool m_decodeTried = false;
-    Image::DecodeResult m_decoded;
+    Result<Image::BitmapPtr> m_decoded = Failure("not decoded yet");
 };
 
 class AudioClipAsset final : public Asset {

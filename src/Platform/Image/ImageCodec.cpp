@@ -1,13 +1,21 @@
-// Picture codecs over SDL2_image. Supports decoding of every format SDL2_image was built with
-// (PNG and JPEG are the ones the player uses) and encoding to PNG and JPEG. Does not keep colour
-// profiles or metadata, and does not decode animations (the first frame only).
+// Picture codecs. Decoding: PNG through libpng's memory reader and JPEG through libjpeg-turbo, both
+// of which stop with an error at the end of the data (SDL2_image's stream reader ignores short reads,
+// so libpng would read stale bytes for ever). Encoding: PNG and JPEG through SDL2_image. Does not keep
+// colour profiles or metadata.
 #include "Platform/Image/ImageCodec.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
+
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jerror.h>
+#include <jpeglib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <csetjmp>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -103,70 +111,205 @@ SurfacePtr ViewOf(const Bitmap& bitmap)
 }
 
 template <typename Save>
-EncodeResult Encode(const Bitmap& bitmap, Save save)
+Result<std::vector<std::uint8_t>> Encode(const Bitmap& bitmap, Save save)
 {
     InitialiseCodecs();
     if (bitmap.Empty()) {
-        return {{}, "cannot encode an empty picture"};
+        return Failure("cannot encode an empty picture");
     }
     SurfacePtr surface = ViewOf(bitmap);
     if (!surface) {
-        return {{}, SDL_GetError()};
+        return Failure(SDL_GetError());
     }
-    EncodeResult result;
-    VectorSink sink{&result.bytes};
+    std::vector<std::uint8_t> bytes;
+    VectorSink sink{&bytes};
     SDL_RWops* context = MakeSink(sink);
     if (context == nullptr) {
-        return {{}, SDL_GetError()};
+        return Failure(SDL_GetError());
     }
     if (save(surface.get(), context) != 0) {
-        return {{}, IMG_GetError()};
+        return Failure(IMG_GetError());
     }
-    return result;
+    return bytes;
+}
+
+std::atomic<std::uint64_t> g_pixelBudget{DefaultPixelBudget};
+
+Failure Unreadable(const std::string& why)
+{
+    return Failure("not a readable PNG or JPEG picture: " + why);
+}
+
+// Empty when a picture of this size may be decoded, else why not.
+std::string CheckSize(std::uint64_t width, std::uint64_t height)
+{
+    const std::uint64_t budget = PixelBudget();
+    if (width == 0 || height == 0) {
+        return "it has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    }
+    // Each side fits an int; then the product cannot overflow.
+    if (width > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ||
+        height > static_cast<std::uint64_t>(std::numeric_limits<int>::max()) || width * height > budget) {
+        return "picture too large: " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels, more than the budget of " + std::to_string(budget) + " pixels";
+    }
+    return {};
+}
+
+Result<BitmapPtr> DecodePng(std::span<const std::uint8_t> bytes)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
+        std::string why = image.message;
+        png_image_free(&image);
+        return Unreadable(why);
+    }
+    if (std::string tooLarge = CheckSize(image.width, image.height); !tooLarge.empty()) {
+        png_image_free(&image);
+        return Failure(tooLarge);
+    }
+    image.format = PNG_FORMAT_RGBA;
+    // Colours as stored, as for 8-bit files: 16-bit files without gamma information would
+    // otherwise be taken as linear and brightened.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(image.width) * image.height * 4);
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        std::string why = image.message;
+        png_image_free(&image);
+        return Unreadable(why);
+    }
+    return std::make_shared<Bitmap>(static_cast<int>(image.width), static_cast<int>(image.height), std::move(pixels));
+}
+
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back to
+// ReadJpeg with the message kept.
+struct JpegReader {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+
+    JpegReader()
+    {
+        std::memset(&info, 0, sizeof info);
+        info.err = jpeg_std_error(&errors);
+        errors.error_exit = OnError;
+        errors.emit_message = OnMessage;
+        jpeg_create_decompress(&info);
+        info.client_data = this;
+    }
+    ~JpegReader() { jpeg_destroy_decompress(&info); }
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+
+    static JpegReader& Of(j_common_ptr info)
+    {
+        return *static_cast<JpegReader*>(info->client_data);
+    }
+    [[noreturn]] static void OnError(j_common_ptr info)
+    {
+        JpegReader& reader = Of(info);
+        (*info->err->format_message)(info, reader.message);
+        std::longjmp(reader.jump, 1);
+    }
+    // Warnings are not printed; data that ends before the picture does is an error, not a picture
+    // made up of grey blocks.
+    static void OnMessage(j_common_ptr info, int level)
+    {
+        if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+            JpegReader& reader = Of(info);
+            std::snprintf(reader.message, sizeof reader.message, "the data ends before the picture does");
+            std::longjmp(reader.jump, 1);
+        }
+    }
+};
+
+// Fills `pixels` (RGBA rows) and the size, or gives the reason in `why`. Only C objects live in
+// this frame, so leaving it by longjmp skips no destructor.
+bool ReadJpeg(JpegReader& reader, std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& pixels, int& width,
+              int& height, std::string& why)
+{
+    if (setjmp(reader.jump) != 0) {
+        why = reader.message;
+        return false;
+    }
+    jpeg_mem_src(&reader.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&reader.info, TRUE);
+    why = CheckSize(reader.info.image_width, reader.info.image_height);
+    if (!why.empty()) {
+        return false;
+    }
+    reader.info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&reader.info);
+    width = static_cast<int>(reader.info.output_width);
+    height = static_cast<int>(reader.info.output_height);
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    while (reader.info.output_scanline < reader.info.output_height) {
+        JSAMPROW row = pixels.data() + static_cast<std::size_t>(reader.info.output_scanline) * static_cast<std::size_t>(width) * 4;
+        jpeg_read_scanlines(&reader.info, &row, 1);
+    }
+    jpeg_finish_decompress(&reader.info);
+    return true;
+}
+
+Result<BitmapPtr> DecodeJpeg(std::span<const std::uint8_t> bytes)
+{
+    JpegReader reader;
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    std::string why;
+    if (!ReadJpeg(reader, bytes, pixels, width, height, why)) {
+        return why.starts_with("picture too large") ? Failure(why) : Unreadable(why);
+    }
+    return std::make_shared<Bitmap>(width, height, std::move(pixels));
 }
 
 }  // namespace
 
-DecodeResult Decode(std::span<const std::uint8_t> bytes)
+bool IsPng(std::span<const std::uint8_t> bytes)
 {
-    InitialiseCodecs();
-    if (bytes.empty()) {
-        return {nullptr, "no picture data (0 bytes)"};
-    }
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        return {nullptr, "picture data too large (" + std::to_string(bytes.size()) + " bytes)"};
-    }
-    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (source == nullptr) {
-        return {nullptr, SDL_GetError()};
-    }
-    SurfacePtr loaded(IMG_Load_RW(source, 1));
-    if (!loaded) {
-        return {nullptr, std::string("not a readable PNG or JPEG picture: ") + IMG_GetError()};
-    }
-    SurfacePtr converted(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0));
-    if (!converted) {
-        return {nullptr, SDL_GetError()};
-    }
-    const int width = converted->w;
-    const int height = converted->h;
-    std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    SDL_LockSurface(converted.get());
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4,
-                    static_cast<const std::uint8_t*>(converted->pixels) + static_cast<ptrdiff_t>(y) * converted->pitch,
-                    static_cast<size_t>(width) * 4);
-    }
-    SDL_UnlockSurface(converted.get());
-    return {std::make_shared<Bitmap>(width, height, std::move(pixels)), {}};
+    static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return bytes.size() >= sizeof signature && std::memcmp(bytes.data(), signature, sizeof signature) == 0;
 }
 
-EncodeResult EncodePng(const Bitmap& bitmap)
+bool IsJpeg(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+void SetPixelBudget(std::uint64_t pixels)
+{
+    g_pixelBudget = pixels;
+}
+
+std::uint64_t PixelBudget()
+{
+    return g_pixelBudget;
+}
+
+Result<BitmapPtr> Decode(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty()) {
+        return Unreadable("no picture data (0 bytes)");
+    }
+    if (IsPng(bytes)) {
+        return DecodePng(bytes);
+    }
+    if (IsJpeg(bytes)) {
+        return DecodeJpeg(bytes);
+    }
+    return Unreadable("neither PNG nor JPEG data");
+}
+
+Result<std::vector<std::uint8_t>> EncodePng(const Bitmap& bitmap)
 {
     return Encode(bitmap, [](SDL_Surface* surface, SDL_RWops* context) { return IMG_SavePNG_RW(surface, context, 1); });
 }
 
-EncodeResult EncodeJpeg(const Bitmap& bitmap, int quality)
+Result<std::vector<std::uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality)
 {
     const int clamped = std::clamp(quality, 1, 100);
     return Encode(bitmap, [clamped](SDL_Surface* surface, SDL_RWops* context) {

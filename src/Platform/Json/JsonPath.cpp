@@ -73,8 +73,31 @@ public:
     }
 
 private:
+    // Filters nest (a filter's path may hold a filter, parentheses and "!" nest, each "||" or "&&"
+    // deepens the tree by one), and parsing, evaluating and freeing all recurse along that depth: a
+    // deeper path is malformed rather than a stack overflow.
+    static constexpr int MaxDepth = 256;
+
     std::string_view m_text;
     size_t m_at = 0;
+    int m_depth = 0;
+
+    // Holds one level of depth for its lifetime.
+    class Deeper {
+    public:
+        explicit Deeper(Parser& parser)
+            : m_parser(parser)
+        {
+            if (++m_parser.m_depth > MaxDepth)
+                m_parser.Fail("filters nested deeper than " + std::to_string(MaxDepth) + " levels");
+        }
+        ~Deeper() { --m_parser.m_depth; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+
+    private:
+        Parser& m_parser;
+    };
 
     [[noreturn]] void Fail(const std::string& what) const
     {
@@ -212,6 +235,7 @@ private:
             ++m_at;
             Expect('(');
             selector.kind = Selector::Kind::Filter;
+            Deeper deeper(*this);
             selector.filter = ParseOr();
             Expect(')');
         } else if (Peek() == '\'' || Peek() == '"') {
@@ -271,11 +295,16 @@ private:
     ExpressionPointer ParseChain(char op, Expression::Kind kind, ExpressionPointer (Parser::*operand)())
     {
         auto left = (this->*operand)();
+        const int depth = m_depth;
         while (true) {
             SkipBlanks();
-            if (Peek() != op || Peek(1) != op)
+            if (Peek() != op || Peek(1) != op) {
+                m_depth = depth;
                 return left;
+            }
             m_at += 2;
+            if (++m_depth > MaxDepth)
+                Fail("filters nested deeper than " + std::to_string(MaxDepth) + " levels");
             auto node = std::make_unique<Expression>();
             node->kind = kind;
             node->left = std::move(left);
@@ -289,6 +318,7 @@ private:
         SkipBlanks();
         if (Peek() == '!' && Peek(1) != '=') {
             ++m_at;
+            Deeper deeper(*this);
             auto node = std::make_unique<Expression>();
             node->kind = Expression::Kind::Not;
             node->left = ParseUnary();
@@ -296,6 +326,7 @@ private:
         }
         if (Peek() == '(') {
             ++m_at;
+            Deeper deeper(*this);
             auto inner = ParseOr();
             Expect(')');
             return inner;

@@ -76,10 +76,10 @@ Platform::Result<Platform::Widgets::SpritePtr> AppResources::LoadSprite(std::str
         if (!in)
             continue;
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        Platform::Image::DecodeResult decoded = Platform::Image::Decode(bytes);
-        if (!decoded.bitmap)
-            return Platform::Failure("The app resource " + file.string() + " is no picture: " + decoded.error);
-        auto sprite = Platform::Widgets::Sprite::Create(std::move(decoded.bitmap), std::string(name));
+        auto decoded = Platform::Image::Decode(bytes);
+        if (!decoded)
+            return Platform::Failure("The app resource " + file.string() + " is no picture: " + decoded.Error());
+        auto sprite = Platform::Widgets::Sprite::Create(std::move(*decoded), std::string(name));
         state.sprites.emplace(std::string(name), sprite);
         return sprite;
     }

@@ -1,6 +1,7 @@
 #include "Platform/Archive/Archive.h"
 
 #include "Platform/Archive/TestFiles.h"
+#include "Platform/LargestAllocation.h"
 #include "Platform/Core/Console.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,59 @@ std::filesystem::path RawZip(const TempDir& dir, const std::vector<std::string>&
     return path;
 }
 
+void PutLittleEndian(std::vector<uint8_t>& bytes, uint64_t value, int size) {
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A zip of one entry written byte by byte: `data` as it is, with `claimedSize` as its size in both
+// headers and `method` (0 stored, 8 deflated).
+std::vector<uint8_t> OneEntryZip(const std::string& name, const std::vector<uint8_t>& data, uint32_t claimedSize,
+                                 uint16_t method) {
+    std::vector<uint8_t> zip;
+    auto common = [&](std::vector<uint8_t>& out) {
+        PutLittleEndian(out, 20, 2); // version needed
+        PutLittleEndian(out, 0, 2);  // flags
+        PutLittleEndian(out, method, 2);
+        PutLittleEndian(out, 0, 4); // time and date
+        PutLittleEndian(out, 0, 4); // crc
+        PutLittleEndian(out, data.size(), 4);
+        PutLittleEndian(out, claimedSize, 4);
+        PutLittleEndian(out, name.size(), 2);
+        PutLittleEndian(out, 0, 2); // extra length
+    };
+    PutLittleEndian(zip, 0x04034b50, 4);
+    common(zip);
+    zip.insert(zip.end(), name.begin(), name.end());
+    zip.insert(zip.end(), data.begin(), data.end());
+    const size_t directory = zip.size();
+    PutLittleEndian(zip, 0x02014b50, 4);
+    PutLittleEndian(zip, 20, 2); // version made by
+    common(zip);
+    PutLittleEndian(zip, 0, 2); // comment length
+    PutLittleEndian(zip, 0, 2); // disk
+    PutLittleEndian(zip, 0, 2); // internal attributes
+    PutLittleEndian(zip, 0, 4); // external attributes
+    PutLittleEndian(zip, 0, 4); // local header offset
+    zip.insert(zip.end(), name.begin(), name.end());
+    const size_t directorySize = zip.size() - directory;
+    PutLittleEndian(zip, 0x06054b50, 4);
+    PutLittleEndian(zip, 0, 4); // disks
+    PutLittleEndian(zip, 1, 2);
+    PutLittleEndian(zip, 1, 2);
+    PutLittleEndian(zip, directorySize, 4);
+    PutLittleEndian(zip, directory, 4);
+    PutLittleEndian(zip, 0, 2); // comment length
+    return zip;
+}
+
 } // namespace
 
 TEST(Archive, TypedLoadsFollowTheAskedTypeAndTheExtension) {
     TempDir dir;
     auto opened = Archive::OpenFile(TestFiles::PackGame(dir));
-    ASSERT_TRUE(opened.archive) << opened.error;
-    Archive& archive = *opened.archive;
+    ASSERT_TRUE(opened) << opened.Error();
+    Archive& archive = **opened;
     struct Case {
         std::string entry;
         AssetType type;
@@ -75,15 +122,15 @@ TEST(Archive, TypedLoadsFollowTheAskedTypeAndTheExtension) {
     EXPECT_EQ(archive.LoadPicture(Root + "img/back.jpg")->Format(), PictureFormat::Jpeg);
     for (const char* picture : {"Img/Hero.png", "img/back.jpg"}) {
         const auto& decoded = archive.LoadPicture(Root + picture)->Decoded();
-        ASSERT_TRUE(decoded.bitmap) << decoded.error;
-        EXPECT_EQ(decoded.bitmap->Width(), 16);
-        EXPECT_EQ(decoded.bitmap->Height(), 8);
+        ASSERT_TRUE(decoded) << decoded.Error();
+        EXPECT_EQ((*decoded)->Width(), 16);
+        EXPECT_EQ((*decoded)->Height(), 8);
     }
     auto broken = archive.LoadPicture(Root + "img/broken.png");
     ASSERT_TRUE(broken); // the bytes load; only decoding fails
     EXPECT_EQ(broken->Format(), PictureFormat::Unknown);
-    EXPECT_FALSE(broken->Decoded().bitmap);
-    EXPECT_FALSE(broken->Decoded().error.empty());
+    EXPECT_FALSE(broken->Decoded());
+    EXPECT_FALSE(broken->Decoded().Error().empty());
     auto theme = archive.LoadAudioClip(Root + "audio/theme.mp3")->Clip();
     EXPECT_EQ(theme->Kind(), Platform::Audio::ClipKind::Streamed);
     EXPECT_EQ(theme->Channels(), 2);
@@ -95,7 +142,7 @@ TEST(Archive, TypedLoadsFollowTheAskedTypeAndTheExtension) {
 
 TEST(Archive, MismatchAndUndecodableDataAreLoggedAMissingEntryIsNot) {
     TempDir dir;
-    auto archive = Archive::OpenFile(TestFiles::PackGame(dir)).archive;
+    auto archive = Archive::OpenFile(TestFiles::PackGame(dir)).Value();
     Platform::ConsoleCapture capture;
     EXPECT_FALSE(archive->Load(Root + "missing.png", AssetType::Picture));
     EXPECT_TRUE(capture.Lines().empty());
@@ -109,21 +156,21 @@ TEST(Archive, OpensFromBytesLikeFromAFileAndReportsBadInput) {
     TempDir dir;
     auto path = TestFiles::PackGame(dir);
     auto fromBytes = Archive::OpenBytes(TestFiles::ReadFile(path), "https://127.0.0.1/game.ab");
-    ASSERT_TRUE(fromBytes.archive) << fromBytes.error;
-    EXPECT_EQ(fromBytes.archive->EntryNames(), Archive::OpenFile(path).archive->EntryNames());
-    EXPECT_EQ(fromBytes.archive->LoadText(Root + "game.json")->Text(), "{\"name\":\"demo\"}");
+    ASSERT_TRUE(fromBytes) << fromBytes.Error();
+    EXPECT_EQ((*fromBytes)->EntryNames(), Archive::OpenFile(path).Value()->EntryNames());
+    EXPECT_EQ((*fromBytes)->LoadText(Root + "game.json")->Text(), "{\"name\":\"demo\"}");
 
     auto garbage = Archive::OpenBytes(TestFiles::Bytes("PK\x03\x04 this is no zip"), "garbage");
-    EXPECT_FALSE(garbage.archive);
-    EXPECT_NE(garbage.error.find("garbage"), std::string::npos) << garbage.error;
+    EXPECT_FALSE(garbage);
+    EXPECT_NE(garbage.Error().find("garbage"), std::string::npos) << garbage.Error();
 
     auto bytes = TestFiles::ReadFile(path);
     bytes.resize(bytes.size() / 2); // a download cut half way
-    EXPECT_FALSE(Archive::OpenBytes(bytes, "half").archive);
+    EXPECT_FALSE(Archive::OpenBytes(bytes, "half"));
 
     auto missing = Archive::OpenFile(dir / "none.ab");
-    EXPECT_FALSE(missing.archive);
-    EXPECT_NE(missing.error.find("none.ab"), std::string::npos) << missing.error;
+    EXPECT_FALSE(missing);
+    EXPECT_NE(missing.Error().find("none.ab"), std::string::npos) << missing.Error();
 }
 
 TEST(Archive, ACorruptedEntryIsAnErrorNotData) {
@@ -133,13 +180,43 @@ TEST(Archive, ACorruptedEntryIsAnErrorNotData) {
     auto at = std::search(bytes.begin(), bytes.end(), png.begin(), png.end());
     ASSERT_NE(at, bytes.end()); // stored, so its bytes are in the archive as they are
     at[png.size() / 2] ^= 0x55;
-    auto archive = Archive::OpenBytes(bytes, "corrupted").archive;
+    auto archive = Archive::OpenBytes(bytes, "corrupted").Value();
     ASSERT_TRUE(archive);
     Platform::ConsoleCapture capture;
     EXPECT_FALSE(archive->ReadEntry(Root + "Img/Hero.png"));
     EXPECT_FALSE(archive->LoadPicture(Root + "Img/Hero.png"));
     EXPECT_TRUE(capture.Contains("Hero.png"));
     EXPECT_TRUE(archive->LoadText(Root + "game.json"));
+}
+
+TEST(Archive, SizesThatCannotBeTrueAreRefusedBeforeAnythingIsAllocated) {
+    const std::string name = Root + "a.png";
+    struct Case {
+        std::vector<uint8_t> data;
+        uint16_t method;
+        const char* error;
+    };
+    const Case cases[] = {
+        // A stored entry larger than the whole archive.
+        {{'x', 'y'}, 0, "claims 4294967040 bytes"},
+        // A deflated entry may be large, but only the bytes that really inflate are kept.
+        {{0x03, 0x00}, 8, "ends early"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        auto zip = OneEntryZip(name, c.data, 0xFFFFFF00u, c.method);
+        if (c.method == 0) {
+            EXPECT_EQ(zip.size(), 166u);
+        }
+        auto opened = Archive::OpenBytes(zip, "claims");
+        ASSERT_TRUE(opened) << opened.Error();
+        Platform::ConsoleCapture capture;
+        Testing::LargestAllocation largest;
+        EXPECT_FALSE((*opened)->ReadEntry(name));
+        EXPECT_FALSE((*opened)->LoadPicture(name));
+        EXPECT_LT(largest.Bytes(), 1u << 20);
+        EXPECT_TRUE(capture.Contains(c.error)) << (capture.Lines().empty() ? "" : capture.Lines().back().text);
+    }
 }
 
 TEST(Archive, MediaEntriesAreStoredUncompressed) {
@@ -165,10 +242,10 @@ TEST(Archive, EntriesThatEscapeAreRefusedOnOpenAndByThePacker) {
     names.push_back(Root + "safe..name.txt"); // dots inside a name are fine
     Platform::ConsoleCapture capture;
     auto opened = Archive::OpenFile(RawZip(dir, names));
-    ASSERT_TRUE(opened.archive) << opened.error;
-    EXPECT_EQ(opened.archive->EntryNames(), std::vector<std::string>{Root + "safe..name.txt"});
+    ASSERT_TRUE(opened) << opened.Error();
+    EXPECT_EQ((*opened)->EntryNames(), std::vector<std::string>{Root + "safe..name.txt"});
     for (const auto& name : unsafe) {
-        EXPECT_FALSE(opened.archive->LoadText(name)) << name;
+        EXPECT_FALSE((*opened)->LoadText(name)) << name;
         EXPECT_EQ(capture.Count("\"" + name + "\" refused"), 1u) << name;
         auto packed = PackEntries({{name, TestFiles::Bytes("x")}}, dir / "out.ab");
         EXPECT_FALSE(packed) << name;
@@ -181,7 +258,7 @@ TEST(Archive, UnloadKeepsOrReleasesTheLoadedObjects) {
     TempDir dir;
     auto path = TestFiles::PackGame(dir);
     for (auto objects : {UnloadObjects::No, UnloadObjects::Yes}) {
-        auto archive = Archive::OpenFile(path).archive;
+        auto archive = Archive::OpenFile(path).Value();
         auto text = archive->LoadText(Root + "game.json");
         auto clip = archive->LoadAudioClip(Root + "audio/click.wav");
         auto picture = archive->LoadPicture(Root + "Img/Hero.png");
@@ -191,7 +268,7 @@ TEST(Archive, UnloadKeepsOrReleasesTheLoadedObjects) {
         EXPECT_EQ(text->IsLoaded(), kept);
         EXPECT_EQ(text->Text().empty(), !kept);
         EXPECT_EQ(clip->Clip() != nullptr, kept);
-        EXPECT_EQ(picture->Decoded().bitmap != nullptr, kept);
+        EXPECT_EQ(picture->Decoded().Ok(), kept);
         Platform::ConsoleCapture capture;
         EXPECT_FALSE(archive->LoadText(Root + "game.json"));
         EXPECT_TRUE(capture.Contains("after the archive was unloaded"));
@@ -208,7 +285,7 @@ TEST(Archive, PackFolderNamesFilesUnderThePrefixInOrder) {
     auto result = PackFolder(dir / "src", dir / "out.ab", std::string(ResourceRoot));
     ASSERT_TRUE(result) << result.Error();
     EXPECT_EQ(*result, 3u);
-    auto archive = Archive::OpenFile(dir / "out.ab").archive;
+    auto archive = Archive::OpenFile(dir / "out.ab").Value();
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->EntryNames(),
               (std::vector<std::string>{Root + "A/Sub/c.png", Root + "A/z.json", Root + "b.txt"}));
@@ -223,8 +300,8 @@ TEST(Archive, PackFolderNamesFilesUnderThePrefixInOrder) {
     ASSERT_TRUE(PackFolder(dir / "src/empty", dir / "again.ab", ""));
     for (const char* name : {"empty.ab", "again.ab"}) {
         auto empty = Archive::OpenFile(dir / name);
-        ASSERT_TRUE(empty.archive) << empty.error;
-        EXPECT_TRUE(empty.archive->EntryNames().empty());
+        ASSERT_TRUE(empty) << empty.Error();
+        EXPECT_TRUE((*empty)->EntryNames().empty());
     }
     // No temporary file is left beside the archives.
     std::set<std::string> names;
@@ -249,9 +326,9 @@ TEST(Archive, PackerToolPrintsUsageAndPacksAFolder) {
     EXPECT_NE(run(""), 0);
     EXPECT_NE(run("--bogus a b"), 0);
     ASSERT_EQ(run((dir / "game").string() + " " + (dir / "game.ab").string()), 0);
-    auto archive = Archive::OpenFile(dir / "game.ab").archive;
+    auto archive = Archive::OpenFile(dir / "game.ab").Value();
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->EntryNames(), (std::vector<std::string>{Root + "game.json", Root + "img/a.png"}));
     ASSERT_EQ(run("--prefix top/ " + (dir / "game").string() + " " + (dir / "top.ab").string()), 0);
-    EXPECT_TRUE(Archive::OpenFile(dir / "top.ab").archive->Contains("top/img/a.png"));
+    EXPECT_TRUE(Archive::OpenFile(dir / "top.ab").Value()->Contains("top/img/a.png"));
 }

@@ -116,6 +116,44 @@ TEST(JsonPath, MalformedPathsSelectNothingWithoutThrowing)
     }
 }
 
+TEST(JsonPath, NestingTooDeepIsAMalformedPathNotAStackOverflow)
+{
+    // Each case: how a path nests `depth` times.
+    struct Case {
+        const char* name;
+        std::string (*build)(int depth);
+    };
+    const Case cases[] = {
+        {"filters", [](int depth) {
+             std::string path = "$";
+             for (int i = 0; i < depth; ++i)
+                 path += "[?(@";
+             for (int i = 0; i < depth; ++i)
+                 path += ")]";
+             return path;
+         }},
+        {"parentheses", [](int depth) { return "rows[?(" + std::string(size_t(depth), '(') + "@.id" + std::string(size_t(depth), ')') + ")]"; }},
+        {"negations", [](int depth) { return "rows[?(" + std::string(size_t(depth), '!') + "@.id)]"; }},
+        {"a chain of ||", [](int depth) {
+             std::string path = "rows[?(@.id==1";
+             for (int i = 0; i < depth; ++i)
+                 path += " || @.id==1";
+             return path + ")]";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JsonPath shallow(c.build(100));
+        EXPECT_TRUE(shallow.IsValid()) << shallow.Error();
+        EXPECT_NO_THROW((void)shallow.Select(Store()));
+        const std::string deep = c.build(10000);  // tens of kilobytes
+        JsonPath compiled(deep);
+        EXPECT_FALSE(compiled.IsValid());
+        EXPECT_NE(compiled.Error().find("nested deeper"), std::string::npos) << compiled.Error().substr(0, 100);
+        EXPECT_TRUE(compiled.Select(Store()).empty());
+    }
+}
+
 TEST(JsonPath, MutableSelectionWritesIntoTheDocument)
 {
     Value document = Store();

@@ -22,7 +22,7 @@ Image::BitmapPtr LoadReference()
 {
     std::ifstream file(ReferencePath(), std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return Image::Decode(bytes).bitmap;
+    return Image::Decode(bytes).ValueOr(nullptr);
 }
 
 Image::BitmapPtr DrawScene(Renderer& renderer)
@@ -58,13 +58,13 @@ TEST(ReferenceImageTest, HeadlessPictureMatchesTheReference)
 
     // The picture also survives the PNG encoder, as a screenshot would.
     const auto png = Image::EncodePng(*picture);
-    ASSERT_TRUE(png.error.empty()) << png.error;
+    ASSERT_TRUE(png) << png.Error();
     if (std::getenv("STORYPLAYER_UPDATE_REFERENCE") != nullptr) {
         std::filesystem::create_directories(std::filesystem::path(ReferencePath()).parent_path());
-        std::ofstream(ReferencePath(), std::ios::binary).write(reinterpret_cast<const char*>(png.bytes.data()),
-                                                               static_cast<std::streamsize>(png.bytes.size()));
+        std::ofstream(ReferencePath(), std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
+                                                               static_cast<std::streamsize>(png->size()));
     }
-    const auto decoded = Image::Decode(png.bytes).bitmap;
+    const auto decoded = Image::Decode(*png).ValueOr(nullptr);
     ASSERT_NE(decoded, nullptr);
     ExpectMatchesReference(*decoded, "headless picture");
 }

@@ -42,7 +42,7 @@ Image::BitmapPtr Disc(int size)
         }
     }
     const auto png = Image::EncodePng(*bitmap);
-    return Image::Decode(png.bytes).bitmap;
+    return Image::Decode(png.Value()).Value();
 }
 
 // An arrow pointing right, to show flips.

@@ -26,7 +26,7 @@ inline std::string FixtureText(const std::string& name)
 inline Platform::Image::ConstBitmapPtr HeroPage()
 {
     const std::string bytes = FixtureText("hero.png");
-    return Platform::Image::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end())).bitmap;
+    return Platform::Image::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end())).ValueOr(nullptr);
 }
 
 inline std::shared_ptr<const Atlas> HeroAtlas(const std::string& file = "hero.atlas.txt")

@@ -144,14 +144,14 @@ TEST_F(SkeletonPictureTest, HeadlessPictureMatchesTheReference)
     const std::string path = std::string(STORYPLAYER_FIXTURES) + "/skeleton/render.png";
     if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
         const auto encoded = Platform::Image::EncodePng(*picture);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded.bytes.data()),
-                                                    static_cast<std::streamsize>(encoded.bytes.size()));
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded->data()),
+                                                    static_cast<std::streamsize>(encoded->size()));
         GTEST_SKIP() << "wrote " << path;
     }
     const std::string bytes = SkeletonTesting::FixtureText("render.png");
     const auto reference = Platform::Image::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    ASSERT_TRUE(reference.bitmap) << path << ": " << reference.error;
-    const auto difference = Testing::Compare(*picture, *reference.bitmap);
+    ASSERT_TRUE(reference) << path << ": " << reference.Error();
+    const auto difference = Testing::Compare(*picture, **reference);
     EXPECT_TRUE(difference.problem.empty()) << difference.problem;
     EXPECT_LE(difference.differingFraction, Testing::kMaxDifferingFraction);
 }

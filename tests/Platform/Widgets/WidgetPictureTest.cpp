@@ -110,16 +110,17 @@ protected:
         const std::string path = std::string(STORYPLAYER_FIXTURES) + "/widgets/tree.png";
         if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
             const auto encoded = Platform::Image::EncodePng(picture);
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded.bytes.data()),
-                                                        static_cast<std::streamsize>(encoded.bytes.size()));
+            ASSERT_TRUE(encoded) << encoded.Error();
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded->data()),
+                                                        static_cast<std::streamsize>(encoded->size()));
             GTEST_SKIP() << "wrote " << path;
         }
         std::ifstream file(path, std::ios::binary);
         ASSERT_TRUE(file) << path;
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         const auto reference = Platform::Image::Decode(bytes);
-        ASSERT_TRUE(reference.bitmap) << reference.error;
-        const auto difference = Testing::Compare(picture, *reference.bitmap);
+        ASSERT_TRUE(reference) << reference.Error();
+        const auto difference = Testing::Compare(picture, **reference);
         EXPECT_TRUE(difference.problem.empty()) << difference.problem;
         EXPECT_LE(difference.differingFraction, Testing::kMaxDifferingFraction);
     }

@@ -41,7 +41,7 @@ TEST_F(AppResourcesTest, AMissingOrBrokenPictureIsAnErrorThatNamesIt)
     bitmap.Fill({255, 0, 0, 255});
     const auto png = Platform::Image::EncodePng(bitmap);
     std::ofstream(folder / "ui/red.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.bytes.data()), static_cast<std::streamsize>(png.bytes.size()));
+        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     std::ofstream(folder / "ui/broken.png") << "not a picture";
     AppResources::SetFolder(folder);
 

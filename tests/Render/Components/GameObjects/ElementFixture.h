@@ -86,7 +86,7 @@ protected:
     // Puts a picture where the loader looks for `url` (its file cache, archives being off).
     static void CachePicture(const std::string& url, const Platform::Image::Bitmap& picture)
     {
-        WriteCacheFile(url, Platform::Image::EncodePng(picture).bytes);
+        WriteCacheFile(url, Platform::Image::EncodePng(picture).Value());
     }
     static void WriteCacheFile(const std::string& url, const std::vector<std::uint8_t>& bytes)
     {

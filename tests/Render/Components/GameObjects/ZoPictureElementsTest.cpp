@@ -139,9 +139,9 @@ TEST_F(PictureElementTest, PicturesThatDoNotDecodeShowThePlaceholderAndAreLogged
 
     // With archives in use, a picture the archive lacks (inline data that is no picture included).
     TestFiles::TempDir folder;
-    ASSERT_TRUE(Platform::Archive::PackEntries({{TestFiles::Root + "img/a.png", Platform::Image::EncodePng(*Checker(2, 2, 1, Red, Blue)).bytes}},
+    ASSERT_TRUE(Platform::Archive::PackEntries({{TestFiles::Root + "img/a.png", Platform::Image::EncodePng(*Checker(2, 2, 1, Red, Blue)).Value()}},
                                                folder / "main.ab"));
-    Render::Request::assetBundles["main"] = Platform::Archive::Archive::OpenFile(folder / "main.ab").archive;
+    Render::Request::assetBundles["main"] = Platform::Archive::Archive::OpenFile(folder / "main.ab").Value();
     Render::Request::useBundle = true;
     expectPlaceholder("img/none.png", "The picture img/none.png is not there; the placeholder is shown");
     expectPlaceholder(cases[1].first, "The picture iVBORw0KGgo");
@@ -286,8 +286,8 @@ protected:
     void SetUp() override
     {
         PictureElementTest::SetUp();
-        const auto late = Platform::Image::EncodePng(*Checker(4, 2, 1, Red, Blue)).bytes;
-        const auto now = Platform::Image::EncodePng(*Checker(8, 8, 2, Blue, Red)).bytes;
+        const auto late = Platform::Image::EncodePng(*Checker(4, 2, 1, Red, Blue)).Value();
+        const auto now = Platform::Image::EncodePng(*Checker(8, 8, 2, Blue, Red)).Value();
         server.Routes().Get("/late.png", [this, late](const httplib::Request&, httplib::Response& response) {
             gate.Wait();
             response.set_content(std::string(late.begin(), late.end()), "image/png");

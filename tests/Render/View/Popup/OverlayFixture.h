@@ -135,8 +135,8 @@ protected:
         if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
             const auto encoded = Platform::Image::EncodePng(picture);
             std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(encoded.bytes.data()),
-                       static_cast<std::streamsize>(encoded.bytes.size()));
+                .write(reinterpret_cast<const char*>(encoded->data()),
+                       static_cast<std::streamsize>(encoded->size()));
             std::printf("wrote %s\n", path.c_str());
             return;
         }
@@ -144,13 +144,13 @@ protected:
         ASSERT_TRUE(file) << path << " (STORYPLAYER_WRITE_REFERENCE=1 writes it)";
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         const auto reference = Platform::Image::Decode(bytes);
-        ASSERT_TRUE(reference.bitmap) << reference.error;
-        ASSERT_EQ(reference.bitmap->Width(), picture.Width()) << name;
-        ASSERT_EQ(reference.bitmap->Height(), picture.Height()) << name;
+        ASSERT_TRUE(reference) << reference.Error();
+        ASSERT_EQ((*reference)->Width(), picture.Width()) << name;
+        ASSERT_EQ((*reference)->Height(), picture.Height()) << name;
         long differing = 0;
         for (int y = 0; y < picture.Height(); ++y)
             for (int x = 0; x < picture.Width(); ++x) {
-                const auto a = picture.At(x, y), b = reference.bitmap->At(x, y);
+                const auto a = picture.At(x, y), b = (*reference)->At(x, y);
                 if (std::abs(a.r - b.r) > 48 || std::abs(a.g - b.g) > 48 || std::abs(a.b - b.b) > 48 ||
                     std::abs(a.a - b.a) > 48)
                     ++differing;
