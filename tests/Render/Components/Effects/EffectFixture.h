@@ -1,0 +1,281 @@
+#pragma once
+// Element kinds of the effect tests and a story driven by real pointer input.
+//
+//   "text" -> Label: a text on a node of its own with a canvas group; its box is one pixel wider
+//             than its width, as text boxes are; it counts its renders and can be typed into.
+//   "img"  -> Picture: sized by the record's width and height when given, else by its picture once
+//             that has arrived (0 x 0 before).
+// The job kind "effects" gives every element of the scene that has effects its runner, prepared and
+// playing, as the scene's mount step does.
+#include "Render/App/StoryHarness.h"
+#include "Render/Models/DbFixture.h"
+#include "Render/Components/Animation.h"
+#include "Render/Components/Effects/ITypewriterText.h"
+
+#include "Platform/Core/Engine.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Input/InputSource.h"
+#include "Platform/Scene/Node.h"
+#include "Platform/Widgets/CanvasGroup.h"
+#include "Platform/Widgets/EventSystem.h"
+#include "Platform/Widgets/Text.h"
+
+#include <memory>
+#include <string>
+
+namespace EffectTesting {
+
+using Render::Components::Animation;
+using Render::Components::GameObjects::ZoGameObject;
+using Render::Scenes::ZoScene;
+using Render::Structs::Game::Effect;
+using Render::Structs::Game::Element;
+using StoryTesting::Json;
+using Platform::Scene::Node;
+using Platform::Scene::Vec2;
+
+inline Element ElementRecord(const std::string& json)
+{
+    return Render::Structs::RecordFromJson<Element>(Json::parse(json), "test element");
+}
+
+inline Effect EffectRecord(const std::string& json)
+{
+    return Render::Structs::RecordFromJson<Effect>(Json::parse(json), "test effect");
+}
+
+// The parts both kinds share: a node with a canvas group, placed and turned from the record.
+class ShownElement : public ZoGameObject {
+public:
+    using ZoGameObject::ZoGameObject;
+    int renders = 0;
+
+    [[nodiscard]] Node& GetNode() const { return *_container.Get(); }
+    [[nodiscard]] Platform::Widgets::CanvasGroup& Group() const
+    {
+        return *_container.Get()->GetComponent<Platform::Widgets::CanvasGroup>();
+    }
+
+protected:
+    void MakeNode()
+    {
+        _container = Node::Create(GetFormattedId());
+        _container.Get()->AddComponent<Platform::Widgets::CanvasGroup>();
+    }
+    void Place(Vec2 size)
+    {
+        ++renders;
+        Node* node = _container.Get();
+        if (!node)
+            return;
+        node->Transform().SetPivot(GetPivotFromAnchorConfig());
+        node->Transform().SetAnchoredPosition(CalcAnchoredPosition(elementConfig.x, elementConfig.y));
+        node->Transform().SetSize(size);
+        Group().SetAlpha(elementConfig.alpha);
+        SetAngle(elementConfig.angle);
+        PostRender();
+    }
+    void OnDestroyed() override
+    {
+        if (Node* node = _container.Get())
+            node->Destroy();
+        ZoGameObject::OnDestroyed();
+    }
+};
+
+class Label : public ShownElement, public Render::Components::Effects::ITypewriterText {
+public:
+    Label(ZoScene* scene, const Element& record) : ShownElement(scene, record)
+    {
+        zoType = "text";
+        Init();
+    }
+    void Prepare() override
+    {
+        MakeNode();
+        _container.Get()->AddComponent<Platform::Widgets::Text>();
+    }
+    void Render(const PropsT&, bool, bool) override
+    {
+        // The text is set only when it changed, so a re-render does not disturb a typewriter.
+        const std::string text = _config.text.value_or("");
+        if (text != m_prevText) {
+            m_prevText = text;
+            if (Platform::Widgets::Text* widget = GetTextWidget())
+                widget->SetText(text);
+        }
+        Place({elementConfig.width + 1, elementConfig.height});
+    }
+    [[nodiscard]] std::string GetPrevText() const override { return m_prevText; }
+    [[nodiscard]] Platform::Widgets::Text* GetTextWidget() const override
+    {
+        Node* node = _container.Get();
+        return node ? node->GetComponent<Platform::Widgets::Text>() : nullptr;
+    }
+    // What a player sees of the text.
+    [[nodiscard]] std::string Shown() const
+    {
+        const Platform::Widgets::Text* widget = GetTextWidget();
+        if (!widget)
+            return "";
+        const int reveal = widget->RevealCount();
+        if (reveal < 0)
+            return widget->GetText();
+        // The tests' texts are ASCII: a cluster is a byte.
+        return widget->GetText().substr(0, static_cast<size_t>(reveal));
+    }
+
+private:
+    std::string m_prevText;
+};
+
+class Picture : public ShownElement {
+public:
+    Picture(ZoScene* scene, const Element& record) : ShownElement(scene, record)
+    {
+        zoType = "img";
+        Init();
+    }
+    void Prepare() override { MakeNode(); }
+    void Render(const PropsT&, bool, bool) override
+    {
+        Vec2 size = m_picture.value_or(Vec2 {});
+        if (Render::Structs::Game::IsNotBlank(_config.style.width))
+            size.x = elementConfig.width;
+        if (Render::Structs::Game::IsNotBlank(_config.style.height))
+            size.y = elementConfig.height;
+        Place(size);
+    }
+    void Arrive(Vec2 pictureSize)
+    {
+        m_picture = pictureSize;
+        Render(std::nullopt, false, false);
+    }
+
+private:
+    std::optional<Vec2> m_picture;
+};
+
+class EffectsJob : public Render::Scenes::Jobs::ZoJob {
+public:
+    void Execute(ZoScene& scene) override
+    {
+        for (const auto& element : scene.Elements.Snapshot()) {
+            const Element record = element->GetConfig();
+            if (!record.effects || record.effects->empty())
+                continue;
+            auto runner = Animation::Create(element, *record.effects, scene.GetProps());
+            if (!runner) {
+                Render::LogLog::Error(runner.Error());
+                continue;
+            }
+            (*runner)->Prepare();
+            (*runner)->PlayAnim();
+            scene.animations.push_back(*runner);
+        }
+    }
+};
+
+// Elements of the test kinds on a 1920 x 1080 canvas node, and runners over them, on the headless
+// clock.
+class EffectTest : public DbTesting::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        canvas = Node::Create("canvas");
+        canvas.Get()->Transform().SetSize({1920, 1080});
+    }
+    void TearDown() override
+    {
+        runners.clear();
+        canvas.Get()->Destroy();
+        Node::FlushDestroyed();
+        DbTest::TearDown();
+    }
+
+    template <class T>
+    std::shared_ptr<T> Make(const std::string& json)
+    {
+        auto element = std::make_shared<T>(nullptr, ElementRecord(json));
+        element->GetNode().SetParent(canvas.Get(), Platform::Scene::KeepWorld::No);
+        return element;
+    }
+    // A prepared, playing runner over the element with the effect records given as a JSON list.
+    std::shared_ptr<Animation> Play(const std::shared_ptr<ZoGameObject>& element, const std::string& effects,
+                                    std::optional<Render::Structs::Game::JsonMap> variables = std::nullopt)
+    {
+        std::vector<Effect> records;
+        for (const Json& effect : Json::parse(effects))
+            records.push_back(EffectRecord(effect.dump()));
+        auto runner = std::make_shared<Animation>(element, records, std::move(variables));
+        runner->Prepare();
+        runner->PlayAnim();
+        runners.push_back(runner);
+        return runner;
+    }
+    void Frames(int count) { engine.RunFrames(count); }
+
+    Platform::Engine engine;
+    Platform::Scene::NodeHandle canvas;
+    std::vector<std::shared_ptr<Animation>> runners;
+};
+
+// A story whose scenes show "text" and "img" elements, with a pointer that clicks through the
+// frame's input snapshot and the event system.
+class EffectStory : public StoryTesting::StoryTest {
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        using Render::Scenes::Helpers::ZoSceneHelper;
+        m_previousText = ZoSceneHelper::RegisterKind("text", [](ZoScene& scene, const Element& record) {
+            return std::make_shared<Label>(&scene, record);
+        });
+        m_previousImage = ZoSceneHelper::RegisterKind("img", [](ZoScene& scene, const Element& record) {
+            return std::make_shared<Picture>(&scene, record);
+        });
+        Render::Scenes::Jobs::ZoJobFactory::Register("effects", [] { return std::make_shared<EffectsJob>(); });
+        engine.AddHook(Platform::FrameStep::Input, [this] { input.Update(pointer, engine.GetClock().NowMs()); });
+        engine.AddHook(Platform::FrameStep::PointerDispatch, [this] { events.Process(input); });
+    }
+    void TearDown() override
+    {
+        StoryTest::TearDown();
+        using Render::Scenes::Helpers::ZoSceneHelper;
+        RestoreKind("text", m_previousText);
+        RestoreKind("img", m_previousImage);
+    }
+
+    // A press and release of the left button at a screen point (y up), then two frames.
+    void PointerClick(Vec2 at)
+    {
+        pointer.Click(engine.GetClock().NowMs() + 1, at);
+        Frames(2);
+    }
+
+    template <class T = ShownElement>
+    [[nodiscard]] std::shared_ptr<T> Get(const std::string& id) const
+    {
+        return std::dynamic_pointer_cast<T>(app->currentZoScene->Elements.GetElement(id));
+    }
+
+    Platform::Input::ScriptedInputSource pointer;
+    Platform::Input::Input input;
+    Platform::Widgets::EventSystem events;
+
+private:
+    static void RestoreKind(const std::string& kind, const Render::Scenes::Helpers::ZoSceneHelper::Maker& previous)
+    {
+        using Render::Scenes::Helpers::ZoSceneHelper;
+        if (previous)
+            ZoSceneHelper::RegisterKind(kind, previous);
+        else
+            ZoSceneHelper::UnregisterKind(kind);
+    }
+
+    Render::Scenes::Helpers::ZoSceneHelper::Maker m_previousText;
+    Render::Scenes::Helpers::ZoSceneHelper::Maker m_previousImage;
+};
+
+} // namespace EffectTesting
