@@ -13,6 +13,8 @@
 namespace EffectTesting {
 namespace {
 
+using Render::Components::GameObjects::ZoText;
+
 using Render::Structs::Game::JsonMap;
 using Render::Structs::Game::Text;
 
@@ -108,14 +110,14 @@ TEST_F(EffectTest, WritesBackWhatEachEffectAnimated)
     EXPECT_EQ(waiting->GetNode().Transform().Size(), (Vec2 {64, 32}));
 
     // Texts are one pixel wider than their width: scaling again and again does not grow them.
-    auto label = Make<Label>(R"({"_cid": "t", "text": "hi", "style": {"width": "200", "height": "40"}})");
+    auto label = Make<ZoText>(R"({"_cid": "t", "text": "hi", "style": {"width": "200", "height": "40"}})");
     for (int round = 0; round < 3; ++round) {
         Play(label, R"([{"type": "animate", "for": "scale", "tweenConfig": {"duration": "100", "props": {"scaleX": "100%"}}}])");
         Frames(6);
     }
     EXPECT_EQ(label->RawConfig().style.width, "200");
-    EXPECT_EQ(label->GetNode().Transform().Size(), (Vec2 {201, 40}));
-    EXPECT_EQ(label->GetNode().Transform().LocalScale(), (Vec2 {1, 1})) << "the axis not given is not scaled";
+    EXPECT_FLOAT_EQ(NodeOf(*label).Transform().Size().x, 201);
+    EXPECT_EQ(NodeOf(*label).Transform().LocalScale(), (Vec2 {1, 1})) << "the axis not given is not scaled";
 }
 
 TEST_F(EffectTest, AScaleOfNothingStartsFromOnePixel)
@@ -134,7 +136,7 @@ TEST_F(EffectTest, AScaleOfNothingStartsFromOnePixel)
 
 TEST_F(EffectTest, CountsTheEffectsUntilEveryOneHasCompleted)
 {
-    auto label = Make<Label>(R"({"_cid": "t", "text": "abcdef"})");
+    auto label = Make<ZoText>(R"({"_cid": "t", "text": "abcdef"})");
     auto runner = Play(label, R"([{"type": "animate", "for": "fadeIn", "toAlpha": "1", "tweenConfig": {"duration": "500"}},
         {"type": "animate", "for": "flash", "tweenConfig": {"duration": "5000"}},
         {"type": "animate", "for": "typewriter2", "tweenConfig": {"duration": "1000"}}])");
@@ -154,26 +156,26 @@ TEST_F(EffectTest, CountsTheEffectsUntilEveryOneHasCompleted)
 
 TEST_F(EffectTest, CompletingEarlyJumpsToEveryEndAndKillingStopsWhatLoops)
 {
-    auto label = Make<Label>(R"({"_cid": "t", "x": "0", "y": "0", "text": "a long text to type"})");
-    const Vec2 start = label->GetNode().Transform().AnchoredPosition();
+    auto label = Make<ZoText>(R"({"_cid": "t", "x": "0", "y": "0", "text": "a long text to type"})");
+    const Vec2 start = NodeOf(*label).Transform().AnchoredPosition();
     auto runner = Play(label, R"([{"type": "animate", "for": "typewriter1", "tweenConfig": {"delay": "100"}},
         {"type": "animate", "for": "move", "tweenConfig": {"duration": "2000", "delay": "1000", "props": {"x": "40"}}},
         {"type": "animate", "for": "rotate", "tweenConfig": {"duration": "500", "repeat": "-1", "props": {"angle": "90"}}}])");
     Frames(5);
     runner->CompleteAnim(false);
-    EXPECT_EQ(label->Shown(), "a long text to type") << "the full text at once";
+    EXPECT_EQ(Shown(*label), "a long text to type") << "the full text at once";
     EXPECT_EQ(label->RawConfig().x, "40") << "the delayed move was built, completed and written back";
-    EXPECT_EQ(label->GetNode().Transform().AnchoredPosition(), (Vec2 {start.x + 40, start.y}));
+    EXPECT_EQ(NodeOf(*label).Transform().AnchoredPosition(), (Vec2 {start.x + 40, start.y}));
     EXPECT_TRUE(runner->IsCompleted());
     EXPECT_FALSE(runner->HasTypewriter());
-    const float turning = label->GetNode().Transform().LocalRotation();
+    const float turning = NodeOf(*label).Transform().LocalRotation();
     Frames(5);
-    EXPECT_NE(label->GetNode().Transform().LocalRotation(), turning) << "a loop without end goes on";
+    EXPECT_NE(NodeOf(*label).Transform().LocalRotation(), turning) << "a loop without end goes on";
     runner->CompleteAnim(true);
     Frames(1);
-    const float stopped = label->GetNode().Transform().LocalRotation();
+    const float stopped = NodeOf(*label).Transform().LocalRotation();
     Frames(5);
-    EXPECT_EQ(label->GetNode().Transform().LocalRotation(), stopped);
+    EXPECT_EQ(NodeOf(*label).Transform().LocalRotation(), stopped);
 
     // A delayed effect killed before its delay has passed: built, completed and killed at once.
     auto picture = Make<Picture>(R"({"_cid": "p", "x": "0"})");
@@ -242,10 +244,10 @@ TEST_F(EffectStory, TypewritersHoldBackTheMountedList)
     Start(TypingScene("50"));
     Frames(30);
     EXPECT_EQ(Count("s:mounted"), 0u) << "typing takes a second";
-    EXPECT_LT(Get<Label>("line")->Shown().size(), 20u);
+    EXPECT_LT(Shown(*Get<ZoText>("line")).size(), 20u);
     bool typed = false;
     for (int frame = 0; frame < 60 && Count("s:mounted") == 0; ++frame) {
-        typed = Get<Label>("line")->Shown() == "0123456789abcdefghij";
+        typed = Shown(*Get<ZoText>("line")) == "0123456789abcdefghij";
         Frames(1);
     }
     EXPECT_EQ(Count("s:mounted"), 1u);
@@ -262,18 +264,18 @@ TEST_F(EffectStory, AClickCompletesEveryEffectOfTheScene)
     const Vec2 picStart = ZoGameObject::CalcAnchoredPosition(300, 300);
 
     PointerClick({100, 100});
-    auto line = Get<Label>("line");
-    EXPECT_EQ(line->Shown(), "0123456789abcdefghij");
-    EXPECT_FLOAT_EQ(line->Group().Alpha(), 1);
+    auto line = Get<ZoText>("line");
+    EXPECT_EQ(Shown(*line), "0123456789abcdefghij");
+    EXPECT_FLOAT_EQ(AlphaOf(*line), 1);
     auto pic = Get("pic");
     EXPECT_EQ(pic->RawConfig().x, "500") << "the move's end state is written back";
-    EXPECT_EQ(pic->GetNode().Transform().AnchoredPosition(), (Vec2 {picStart.x + 200, picStart.y}));
+    EXPECT_EQ(NodeOf(*pic).Transform().AnchoredPosition(), (Vec2 {picStart.x + 200, picStart.y}));
     EXPECT_EQ(pic->RawConfig().style.alpha, "0.5") << "the fade still waiting for its delay ended too";
-    EXPECT_FLOAT_EQ(pic->Group().Alpha(), 0.5f);
+    EXPECT_FLOAT_EQ(AlphaOf(*pic), 0.5f);
     Frames(1);
     EXPECT_EQ(Count("s:mounted"), 1u);
     Frames(10);
-    EXPECT_EQ(pic->GetNode().Transform().AnchoredPosition(), (Vec2 {picStart.x + 200, picStart.y})) << "and stays there";
+    EXPECT_EQ(NodeOf(*pic).Transform().AnchoredPosition(), (Vec2 {picStart.x + 200, picStart.y})) << "and stays there";
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "Render/Components/Effects/TypeWriters.h"
 
-#include "Render/Components/Effects/ITypewriterText.h"
-#include "Render/Components/GameObjects/ZoGameObject.h"
+#include "Render/Components/GameObjects/ZoText.h"
 #include "Render/LogLog.h"
 
 #include "Platform/Core/Engine.h"
@@ -22,16 +21,22 @@ using Platform::Widgets::Text;
 
 enum class Pace { PerCharacter, WholeText };
 
-// Reveals a text widget's grapheme clusters from none to all, linearly. It follows the widget: when
-// the text changes while it plays, the count and (per character) the length follow the new text,
-// and the clusters already shown stay shown. Ends with the whole text shown.
+// Reveals a text element's grapheme clusters from none to all, linearly. It follows the text: when
+// it changes while the tween plays, the count and (per character) the length follow the new text,
+// and the clusters already shown stay shown. Ends with the whole text shown; killed, it shows the
+// whole text too. Once the element is destroyed its widget belongs to the pool and is left alone.
+// The element outlives the tween (its runner holds it and kills the tween when dropped).
 class TypingTween final : public Platform::Tween {
 public:
-    TypingTween(Text& widget, std::string target, Pace pace, float seconds)
-        : m_widget(&widget), m_target(std::move(target)), m_count(Platform::Text::GraphemeCount(m_target)),
-          m_pace(pace), m_seconds(seconds > 0 ? seconds : 0)
+    TypingTween(const GameObjects::ZoText& element, Text& widget, Pace pace, float seconds)
+        : m_element(element), m_widget(&widget), m_target(element.GetPrevText()),
+          m_count(Platform::Text::GraphemeCount(m_target)), m_pace(pace), m_seconds(seconds > 0 ? seconds : 0)
     {
         SetEase(Platform::Ease::Linear);
+        OnKill([this] {
+            if (Text* shown = Widget())
+                shown->SetRevealCount(-1);
+        });
     }
 
     [[nodiscard]] double LoopDuration() const override
@@ -42,7 +47,7 @@ public:
 protected:
     void Render(double, double to, bool, bool) override
     {
-        Text* widget = m_widget.Get();
+        Text* widget = Widget();
         if (!widget)
             return;
         if (widget->GetText() != m_target) {
@@ -59,6 +64,9 @@ protected:
     }
 
 private:
+    [[nodiscard]] Text* Widget() const { return m_element.IsDestroyed() ? nullptr : m_widget.Get(); }
+
+    const GameObjects::ZoText& m_element;
     Platform::Scene::ComponentRef<Text> m_widget;
     std::string m_target;
     int m_count;
@@ -66,12 +74,12 @@ private:
     float m_seconds;
 };
 
-ITypewriterText* AsText(GameObjects::ZoGameObject& element) { return dynamic_cast<ITypewriterText*>(&element); }
+GameObjects::ZoText* AsText(GameObjects::ZoGameObject& element) { return dynamic_cast<GameObjects::ZoText*>(&element); }
 
 void HideText(GameObjects::ZoGameObject& element)
 {
-    if (ITypewriterText* text = AsText(element))
-        if (Text* widget = text->GetTextWidget())
+    if (GameObjects::ZoText* text = AsText(element))
+        if (Text* widget = text->GetText())
             widget->SetRevealCount(0);
 }
 
@@ -80,8 +88,8 @@ std::shared_ptr<Platform::Sequence> StartTyping(ZoEffect& effect, GameObjects::Z
                                                        const IEffect::TweenCallback& callback, Pace pace,
                                                        float seconds)
 {
-    ITypewriterText* text = AsText(element);
-    Text* widget = text ? text->GetTextWidget() : nullptr;
+    GameObjects::ZoText* text = AsText(element);
+    Text* widget = text ? text->GetText() : nullptr;
     Platform::Engine* engine = Platform::Engine::Current();
     if (!widget || !engine) {
         if (widget)
@@ -90,7 +98,7 @@ std::shared_ptr<Platform::Sequence> StartTyping(ZoEffect& effect, GameObjects::Z
         return nullptr;
     }
     widget->SetRevealCount(0);
-    auto tween = engine->GetTweens().Play(std::make_shared<TypingTween>(*widget, text->GetPrevText(), pace, seconds));
+    auto tween = engine->GetTweens().Play(std::make_shared<TypingTween>(*text, *widget, pace, seconds));
     tween->SetTarget(Platform::Widgets::TweenTargetOf(*widget));
     tween->OnComplete([self = effect.shared_from_this()] { self->OnEffectCompleted().Invoke(); });
     if (callback)

@@ -1,16 +1,15 @@
 #pragma once
-// Element kinds of the effect tests and a story driven by real pointer input.
+// Elements for the effect tests, and a story driven by real pointer input.
 //
-//   "text" -> Label: a text on a node of its own with a canvas group; its box is one pixel wider
-//             than its width, as text boxes are; it counts its renders and can be typed into.
-//   "img"  -> Picture: sized by the record's width and height when given, else by its picture once
-//             that has arrived (0 x 0 before).
+//   "text" -> the text element.
+//   "img"  -> Picture, an element kind of the tests: a node with a canvas group, sized by the
+//             record's width and height when given, else by its picture once that has arrived
+//             (0 x 0 before).
 // The job kind "effects" gives every element of the scene that has effects its runner, prepared and
 // playing, as the scene's mount step does.
 #include "Render/App/StoryHarness.h"
-#include "Render/Models/DbFixture.h"
 #include "Render/Components/Animation.h"
-#include "Render/Components/Effects/ITypewriterText.h"
+#include "Render/Components/GameObjects/ZoText.h"
 
 #include "Platform/Core/Engine.h"
 #include "Platform/Input/Input.h"
@@ -83,55 +82,26 @@ protected:
     }
 };
 
-class Label : public ShownElement, public Render::Components::Effects::ITypewriterText {
-public:
-    Label(ZoScene* scene, const Element& record) : ShownElement(scene, record)
-    {
-        zoType = "text";
-        Init();
-    }
-    void Prepare() override
-    {
-        MakeNode();
-        _container.Get()->AddComponent<Platform::Widgets::Text>();
-    }
-    void Render(const PropsT&, bool, bool) override
-    {
-        // The text is set only when it changed, so a re-render does not disturb a typewriter.
-        const std::string text = _config.text.value_or("");
-        if (text != m_prevText) {
-            m_prevText = text;
-            if (Platform::Widgets::Text* widget = GetTextWidget())
-                widget->SetText(text);
-        }
-        Place({elementConfig.width + 1, elementConfig.height});
-    }
-    [[nodiscard]] std::string GetPrevText() const override { return m_prevText; }
-    [[nodiscard]] Platform::Widgets::Text* GetTextWidget() const override
-    {
-        Node* node = _container.Get();
-        return node ? node->GetComponent<Platform::Widgets::Text>() : nullptr;
-    }
-    // What a player sees of the text.
-    [[nodiscard]] std::string Shown() const
-    {
-        const Platform::Widgets::Text* widget = GetTextWidget();
-        if (!widget)
-            return "";
-        const int reveal = widget->RevealCount();
-        if (reveal < 0)
-            return widget->GetText();
-        // The tests' texts are ASCII: a cluster is a byte.
-        return widget->GetText().substr(0, static_cast<size_t>(reveal));
-    }
+// What a player sees of a text: the clusters the typewriter has revealed (the tests' texts are
+// ASCII, a cluster a byte).
+inline std::string Shown(const Render::Components::GameObjects::ZoText& text)
+{
+    const Platform::Widgets::Text* widget = text.GetText();
+    if (!widget)
+        return "";
+    const int reveal = widget->RevealCount();
+    return reveal < 0 ? widget->GetText() : widget->GetText().substr(0, static_cast<size_t>(reveal));
+}
 
-private:
-    std::string m_prevText;
-};
+inline Node& NodeOf(const ZoGameObject& element) { return *element.GetGameObject().Get(); }
+inline float AlphaOf(const ZoGameObject& element)
+{
+    return NodeOf(element).GetComponent<Platform::Widgets::CanvasGroup>()->Alpha();
+}
 
 class Picture : public ShownElement {
 public:
-    Picture(ZoScene* scene, const Element& record) : ShownElement(scene, record)
+    Picture(ZoScene& scene, const Element& record) : ShownElement(&scene, record)
     {
         zoType = "img";
         Init();
@@ -176,29 +146,35 @@ public:
     }
 };
 
-// Elements of the test kinds on a 1920 x 1080 canvas node, and runners over them, on the headless
-// clock.
-class EffectTest : public DbTesting::DbTest {
+// Elements on the canvas of a scene that shows nothing of its own (1920 x 1080), and runners over
+// them, on the headless clock.
+class EffectTest : public StoryTesting::StoryTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        canvas = Node::Create("canvas");
-        canvas.Get()->Transform().SetSize({1920, 1080});
+        StoryTest::SetUp();
+        Start(R"({"app": {"uuid": "effects", "default_lang": "en"}, "scenes": [{"uuid": "s", "type": "stay", "seq": 0}]})");
+        Frames(3);
+        scene = app->currentZoScene;
+        ASSERT_TRUE(scene);
     }
     void TearDown() override
     {
         runners.clear();
-        canvas.Get()->Destroy();
-        Node::FlushDestroyed();
-        DbTest::TearDown();
+        for (const auto& element : made)
+            element->Destroy();
+        made.clear();
+        scene.reset();
+        StoryTest::TearDown();
     }
 
     template <class T>
     std::shared_ptr<T> Make(const std::string& json)
     {
-        auto element = std::make_shared<T>(nullptr, ElementRecord(json));
-        element->GetNode().SetParent(canvas.Get(), Platform::Scene::KeepWorld::No);
+        auto element = std::make_shared<T>(*scene, ElementRecord(json));
+        if (Node* node = element->GetGameObject().Get())
+            node->SetParent(scene->Canvas()->Sub().Get(), Platform::Scene::KeepWorld::No);
+        made.push_back(element);
         return element;
     }
     // A prepared, playing runner over the element with the effect records given as a JSON list.
@@ -214,10 +190,9 @@ protected:
         runners.push_back(runner);
         return runner;
     }
-    void Frames(int count) { engine.RunFrames(count); }
 
-    Platform::Engine engine;
-    Platform::Scene::NodeHandle canvas;
+    std::shared_ptr<ZoScene> scene;
+    std::vector<std::shared_ptr<ZoGameObject>> made;
     std::vector<std::shared_ptr<Animation>> runners;
 };
 
@@ -230,10 +205,10 @@ protected:
         StoryTest::SetUp();
         using Render::Scenes::Helpers::ZoSceneHelper;
         m_previousText = ZoSceneHelper::RegisterKind("text", [](ZoScene& scene, const Element& record) {
-            return std::make_shared<Label>(&scene, record);
+            return std::make_shared<Render::Components::GameObjects::ZoText>(scene, record);
         });
         m_previousImage = ZoSceneHelper::RegisterKind("img", [](ZoScene& scene, const Element& record) {
-            return std::make_shared<Picture>(&scene, record);
+            return std::make_shared<Picture>(scene, record);
         });
         Render::Scenes::Jobs::ZoJobFactory::Register("effects", [] { return std::make_shared<EffectsJob>(); });
         engine.AddHook(Platform::FrameStep::Input, [this] { input.Update(pointer, engine.GetClock().NowMs()); });
@@ -254,7 +229,7 @@ protected:
         Frames(2);
     }
 
-    template <class T = ShownElement>
+    template <class T = ZoGameObject>
     [[nodiscard]] std::shared_ptr<T> Get(const std::string& id) const
     {
         return std::dynamic_pointer_cast<T>(app->currentZoScene->Elements.GetElement(id));

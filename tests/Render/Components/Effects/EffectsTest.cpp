@@ -10,6 +10,8 @@
 namespace EffectTesting {
 namespace {
 
+using Render::Components::GameObjects::ZoText;
+
 using Render::Components::Effects::EffectFactory;
 
 TEST(EffectFactory, FindsTheEffectsByClassNameInAnyLetterCase)
@@ -132,25 +134,25 @@ TEST_F(EffectTest, FadesStartFromTheirFromAlpha)
 
 TEST_F(EffectTest, TypewritersTypeLinearlyForTheirTime)
 {
-    auto slow = Make<Label>(R"({"_cid": "t1", "text": "abcdefghijklmnopqrst"})");
+    auto slow = Make<ZoText>(R"({"_cid": "t1", "text": "abcdefghijklmnopqrst"})");
     auto runner = Play(slow, R"([{"type": "animate", "for": "typewriter1", "tweenConfig": {"delay": "50"}}])");
-    EXPECT_EQ(slow->Shown(), "") << "prepared and started: nothing shown yet";
+    EXPECT_EQ(Shown(*slow), "") << "prepared and started: nothing shown yet";
     Frames(30);
-    EXPECT_EQ(slow->Shown(), "abcdefghij") << "50 ms a character";
+    EXPECT_EQ(Shown(*slow), "abcdefghij") << "50 ms a character";
     Frames(29);
     EXPECT_FALSE(runner->IsCompleted());
     Frames(1);
     EXPECT_TRUE(runner->IsCompleted()) << "20 characters of 50 ms: one second";
-    EXPECT_EQ(slow->Shown(), "abcdefghijklmnopqrst");
+    EXPECT_EQ(Shown(*slow), "abcdefghijklmnopqrst");
 
     for (const char* text : {"ab", "a much longer text than the other one"}) {
-        auto whole = Make<Label>(std::string(R"({"_cid": "t2", "text": ")") + text + "\"}");
+        auto whole = Make<ZoText>(std::string(R"({"_cid": "t2", "text": ")") + text + "\"}");
         auto typing = Play(whole, R"([{"type": "animate", "for": "TypeWriter2", "tweenConfig": {"duration": "2000"}}])");
         Frames(119);
         EXPECT_FALSE(typing->IsCompleted()) << text;
         Frames(1);
         EXPECT_TRUE(typing->IsCompleted()) << "two seconds whatever the length: " << text;
-        EXPECT_EQ(whole->Shown(), text);
+        EXPECT_EQ(Shown(*whole), text);
     }
 
     auto picture = Make<Picture>(R"({"_cid": "p"})");
@@ -160,31 +162,53 @@ TEST_F(EffectTest, TypewritersTypeLinearlyForTheirTime)
 
 TEST_F(EffectTest, ATextThatChangesWhileItIsTypedIsTypedToItsNewEnd)
 {
-    auto label = Make<Label>(R"({"_cid": "t", "text": "0123456789"})");
+    auto label = Make<ZoText>(R"({"_cid": "t", "text": "0123456789"})");
     auto runner = Play(label, R"([{"type": "animate", "for": "typewriter1", "tweenConfig": {"delay": "100"}}])");
     Frames(30);
-    EXPECT_EQ(label->Shown(), "01234");
+    EXPECT_EQ(Shown(*label), "01234");
     Element patch;
     patch.text = "ABCDEFGHIJKLMNOPQRST";
     label->PatchConfig(patch);
     label->Render(std::nullopt, false, false);
     Frames(1);
-    EXPECT_EQ(label->Shown(), "ABCDE") << "typing goes on where it was, in the new text";
+    EXPECT_EQ(Shown(*label), "ABCDE") << "typing goes on where it was, in the new text";
     Frames(60 + 28);
     EXPECT_FALSE(runner->IsCompleted()) << "the new text is twice as long";
     Frames(1);
     EXPECT_TRUE(runner->IsCompleted());
-    EXPECT_EQ(label->Shown(), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(Shown(*label), "ABCDEFGHIJKLMNOPQRST");
 
     // A change while the scene completes every effect still ends on the new text.
-    auto other = Make<Label>(R"({"_cid": "u", "text": "short"})");
+    auto other = Make<ZoText>(R"({"_cid": "u", "text": "short"})");
     auto skipped = Play(other, R"([{"type": "animate", "for": "typewriter2", "tweenConfig": {"duration": "1000"}}])");
     Frames(10);
     patch.text = "a longer text";
     other->PatchConfig(patch);
     other->Render(std::nullopt, false, false);
     skipped->CompleteAnim(false);
-    EXPECT_EQ(other->Shown(), "a longer text");
+    EXPECT_EQ(Shown(*other), "a longer text");
+}
+
+TEST_F(EffectTest, ATextDestroyedWhileItIsTypedLeavesNothingHiddenBehind)
+{
+    auto first = Make<ZoText>(R"({"_cid": "a", "text": "typed halfway"})");
+    Play(first, R"([{"type": "animate", "for": "typewriter2", "tweenConfig": {"duration": "1000"}}])");
+    Frames(20);
+    const Platform::Scene::NodeHandle view = first->GetGameObject();
+    first->Destroy();
+    Frames(20);
+    // Texts made until one takes the view object the first one gave back.
+    std::shared_ptr<ZoText> second;
+    for (int made = 0; made < 40 && !second; ++made) {
+        auto text = Make<ZoText>(R"({"_cid": "b", "text": "shown whole"})");
+        if (text->GetGameObject() == view)
+            second = text;
+    }
+    ASSERT_TRUE(second);
+    Frames(1);
+    EXPECT_EQ(Shown(*second), "shown whole");
+    Frames(30);
+    EXPECT_EQ(Shown(*second), "shown whole") << "the first text's typewriter does not reach it";
 }
 
 TEST_F(EffectTest, AnElementWithoutItsNodeEndsItsEffectsAtOnce)
