@@ -187,6 +187,41 @@ TEST_F(EffectTest, CompletingEarlyJumpsToEveryEndAndKillingStopsWhatLoops)
     EXPECT_EQ(engine.GetTweens().ActiveCount(), 0u) << "nothing of either runner plays on";
 }
 
+TEST_F(EffectTest, WriteBacksThatRenderAndStartMoreEffectsDoNotUpsetTheCompletion)
+{
+    const std::vector<Effect> move {
+        EffectRecord(R"({"for": "move", "tweenConfig": {"duration": "1000", "props": {"x": "10"}}})")};
+    std::vector<std::shared_ptr<Picture>> pictures;
+    for (int index = 0; index < 8; ++index) {
+        auto picture = Make<Picture>(R"({"_cid": "p)" + std::to_string(index) + R"(", "x": "0"})");
+        auto runner = std::make_shared<Animation>(picture, move, std::nullopt);
+        runner->PlayAnim();
+        scene->animations.push_back(runner);
+        // The render after the write-back gives the scene another runner, once; the first picture's
+        // also completes every runner of the scene again from inside the completion.
+        picture->onRender = [this, &move, index, weak = std::weak_ptr<Picture>(picture), spawned = false]() mutable {
+            std::shared_ptr<Picture> self = weak.lock();
+            if (!self || self->RawConfig().x != "10" || spawned)
+                return;
+            spawned = true;
+            auto more = std::make_shared<Animation>(self, move, std::nullopt);
+            more->PlayAnim();
+            scene->animations.push_back(more);
+            if (index == 0)
+                scene->StopAllAnimations(Platform::Complete::No);
+        };
+        pictures.push_back(picture);
+    }
+    scene->StopAllAnimations(Platform::Complete::No);
+    EXPECT_EQ(pictures[0]->RawConfig().x, "20") << "its second runner was there when the scene completed again";
+    for (size_t index = 1; index < pictures.size(); ++index)
+        EXPECT_EQ(pictures[index]->RawConfig().x, "10") << pictures[index]->GetId();
+    EXPECT_EQ(scene->animationCount(), 16u);
+    Frames(60);
+    for (const auto& picture : pictures)
+        EXPECT_EQ(picture->RawConfig().x, "20") << "the runners started meanwhile played to their end";
+}
+
 TEST_F(EffectTest, ARunnerDroppedWhileItPlaysStopsItsEffects)
 {
     auto picture = Make<Picture>(R"({"_cid": "p", "x": "0"})");

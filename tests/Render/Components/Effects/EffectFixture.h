@@ -19,7 +19,9 @@
 #include "Platform/Widgets/EventSystem.h"
 #include "Platform/Widgets/Text.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace EffectTesting {
@@ -43,45 +45,6 @@ inline Effect EffectRecord(const std::string& json)
     return Render::Structs::RecordFromJson<Effect>(Json::parse(json), "test effect");
 }
 
-// The parts both kinds share: a node with a canvas group, placed and turned from the record.
-class ShownElement : public ZoGameObject {
-public:
-    using ZoGameObject::ZoGameObject;
-    int renders = 0;
-
-    [[nodiscard]] Node& GetNode() const { return *_container.Get(); }
-    [[nodiscard]] Platform::Widgets::CanvasGroup& Group() const
-    {
-        return *_container.Get()->GetComponent<Platform::Widgets::CanvasGroup>();
-    }
-
-protected:
-    void MakeNode()
-    {
-        _container = Node::Create(GetFormattedId());
-        _container.Get()->AddComponent<Platform::Widgets::CanvasGroup>();
-    }
-    void Place(Vec2 size)
-    {
-        ++renders;
-        Node* node = _container.Get();
-        if (!node)
-            return;
-        node->Transform().SetPivot(GetPivotFromAnchorConfig());
-        node->Transform().SetAnchoredPosition(CalcAnchoredPosition(elementConfig.x, elementConfig.y));
-        node->Transform().SetSize(size);
-        Group().SetAlpha(elementConfig.alpha);
-        SetAngle(elementConfig.angle);
-        PostRender();
-    }
-    void OnDestroyed() override
-    {
-        if (Node* node = _container.Get())
-            node->Destroy();
-        ZoGameObject::OnDestroyed();
-    }
-};
-
 // What a player sees of a text: the clusters the typewriter has revealed (the tests' texts are
 // ASCII, a cluster a byte).
 inline std::string Shown(const Render::Components::GameObjects::ZoText& text)
@@ -99,28 +62,59 @@ inline float AlphaOf(const ZoGameObject& element)
     return NodeOf(element).GetComponent<Platform::Widgets::CanvasGroup>()->Alpha();
 }
 
-class Picture : public ShownElement {
+// A picture element of the tests: a node with a canvas group, placed, sized and turned from the
+// record. `onRender` (when set) runs at the end of every render.
+class Picture : public ZoGameObject {
 public:
-    Picture(ZoScene& scene, const Element& record) : ShownElement(&scene, record)
+    Picture(ZoScene& scene, const Element& record) : ZoGameObject(&scene, record)
     {
         zoType = "img";
         Init();
     }
-    void Prepare() override { MakeNode(); }
+    void Prepare() override
+    {
+        _container = Node::Create(GetFormattedId());
+        _container.Get()->AddComponent<Platform::Widgets::CanvasGroup>();
+    }
     void Render(const PropsT&, bool, bool) override
     {
+        Node* node = _container.Get();
+        if (!node)
+            return;
         Vec2 size = m_picture.value_or(Vec2 {});
         if (Render::Structs::Game::IsNotBlank(_config.style.width))
             size.x = elementConfig.width;
         if (Render::Structs::Game::IsNotBlank(_config.style.height))
             size.y = elementConfig.height;
-        Place(size);
+        node->Transform().SetPivot(GetPivotFromAnchorConfig());
+        node->Transform().SetAnchoredPosition(CalcAnchoredPosition(elementConfig.x, elementConfig.y));
+        node->Transform().SetSize(size);
+        Group().SetAlpha(elementConfig.alpha);
+        SetAngle(elementConfig.angle);
+        PostRender();
+        if (onRender)
+            onRender();
     }
+    void OnDestroyed() override
+    {
+        if (Node* node = _container.Get())
+            node->Destroy();
+        ZoGameObject::OnDestroyed();
+    }
+
+    // The picture arrives (it is 0 x 0 until then, unless the record gives a size).
     void Arrive(Vec2 pictureSize)
     {
         m_picture = pictureSize;
         Render(std::nullopt, false, false);
     }
+    [[nodiscard]] Node& GetNode() const { return *_container.Get(); }
+    [[nodiscard]] Platform::Widgets::CanvasGroup& Group() const
+    {
+        return *_container.Get()->GetComponent<Platform::Widgets::CanvasGroup>();
+    }
+
+    std::function<void()> onRender;
 
 private:
     std::optional<Vec2> m_picture;
