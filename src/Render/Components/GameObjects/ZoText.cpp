@@ -226,6 +226,7 @@ void ZoText::Layout(const std::string& font)
         if (lines != 0)
             shift -= std::max(0.0f, (preferred - height) / static_cast<float>(lines));
         config.y += shift;
+        // In the middle of the box unless it scrolls (below), also after a patch away from scrolling.
         textRect.SetAnchoredPosition({0, 0});
         box.SetAnchoredPosition(CalcAnchoredPosition(config.x + config.textOffsetX, config.y + config.textOffsetY));
     } else {

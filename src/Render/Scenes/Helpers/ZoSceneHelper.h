@@ -2,7 +2,8 @@
 // Stateless helpers shared by the scene and the component elements.
 //
 // FIXME: element creation, formatting and translation grow into the full element factory; until
-// then `CreateGameObject` makes the kinds registered here (by record type), `FormatGameObjData`
+// then `CreateGameObject` makes the kinds registered here (by record type: the element classes of
+// ZoSceneHelper.cpp's table, and any kind registered later), `FormatGameObjData`
 // and `TranslateElement` give the record unchanged, and `RunElementJobAction` does nothing.
 #include "Render/Structs/Game/Element.h"
 
@@ -28,7 +29,7 @@ public:
     using ElementPtr = std::shared_ptr<Components::GameObjects::ZoGameObject>;
     using Maker = std::function<ElementPtr(ZoScene& scene, const Element& record)>;
 
-    // Registers the element class of a record type; returns the previous maker.
+    // Registers the element class of a record type (replacing a built-in one); returns the previous maker.
     static Maker RegisterKind(const std::string& type, Maker maker);
     static void UnregisterKind(const std::string& type);
 

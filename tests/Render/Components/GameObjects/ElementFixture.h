@@ -61,6 +61,8 @@ protected:
         current.reset();
         Render::Request::WaitForFileWrites();
         Render::Request::SetHttpClient(nullptr);
+        Render::Request::useBundle = false;
+        Render::Request::assetBundles.clear();
         StoryTest::TearDown();
         Platform::Widgets::Text::SetDefaultLayout(nullptr);
         Platform::Scene::Screen::SetSize(1920, 1080);

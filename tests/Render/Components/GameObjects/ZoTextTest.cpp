@@ -186,8 +186,8 @@ TEST_F(ZoTextTest, FamilyOffsetsMoveWebPositionedTexts)
 TEST_F(ZoTextTest, ScrollingTextsKeepTheirBoxAndScrollTheRest)
 {
     StartScene();
-    auto text = Make<ZoText>(R"({"_cid": "t1", "text": "a\nb\nc\nd\ne", "style": {"fontSize": "20", "width": "30",
-        "height": "50", "overflow": "scroll"}})");
+    auto text = Make<ZoText>(R"({"_cid": "t1", "text": "a\nb\nc\nd\ne", "x": "100", "y": "200", "style": {
+        "fontSize": "20", "width": "30", "height": "50", "overflow": "scroll"}})");
     ZoTextViewObject& view = View(*text);
     EXPECT_TRUE(text->hasClickEvent);
     EXPECT_TRUE(view.GetMask()->Enabled());
@@ -195,6 +195,8 @@ TEST_F(ZoTextTest, ScrollingTextsKeepTheirBoxAndScrollTheRest)
     EXPECT_EQ(Box(*text).Size(), (Platform::Scene::Vec2 {31, 50}));
     EXPECT_EQ(TextRect(*text).Size(), (Platform::Scene::Vec2 {31, 100}));
     EXPECT_FLOAT_EQ(TextRect(*text).AnchoredPosition().y, -25) << "the text's top at the box's top";
+    // The box rises by what the text overflows it, over its line count: (100 - 50) / 5.
+    EXPECT_EQ(Box(*text).AnchoredPosition(), ZoText::CalcAnchoredPosition(100, 190));
 
     // Patched away from scrolling, the text is no longer clipped and sits in its grown box again.
     text->PatchConfig(Record(R"({"style": {"overflow": "visible"}})"));
