@@ -1,15 +1,32 @@
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
 
+#include "Render/Components/GameObjects/ZoAnimation.h"
 #include "Render/Components/GameObjects/ZoGameObject.h"
+#include "Render/Components/GameObjects/ZoSpine.h"
 #include "Render/LogLog.h"
 
 #include <exception>
 
 namespace Render::Scenes::Helpers {
 
+namespace {
+
+template <class Kind>
+ZoSceneHelper::ElementPtr Make(ZoScene& scene, const Structs::Game::Element& record)
+{
+    return std::make_shared<Kind>(&scene, record);
+}
+
+} // namespace
+
+// The element classes of the player by record type: the one place where a kind is registered.
 std::map<std::string, ZoSceneHelper::Maker>& ZoSceneHelper::Kinds()
 {
-    static std::map<std::string, Maker> kinds;
+    using namespace Components::GameObjects;
+    static std::map<std::string, Maker> kinds = {
+        {"animation", Make<ZoAnimation>},
+        {"spine", Make<ZoSpine>},
+    };
     return kinds;
 }
 
