@@ -102,6 +102,20 @@ protected:
         return Render::Structs::RecordFromJson<Render::Structs::Game::Element>(Json::parse(json), "payload");
     }
 
+    // Its each-complete handler ends the element and lets the scene drop it, as a bind job's
+    // scene change does later, done at once.
+    template <class Kind>
+    void EndOnEachComplete(const std::shared_ptr<Kind>& element)
+    {
+        std::weak_ptr<Kind> weak = element;
+        element->OnEachComplete = [this, weak] {
+            if (auto self = weak.lock()) {
+                self->Destroy();
+                app->currentZoScene->Elements.RemoveElement(self);
+            }
+        };
+    }
+
     TestFiles::TempDir m_dir;
     ZoSceneHelper::Maker m_previousAnimation;
     ZoSceneHelper::Maker m_previousSpine;

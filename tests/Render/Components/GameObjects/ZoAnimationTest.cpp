@@ -201,5 +201,15 @@ TEST_F(AnimationTest, AFailedDownloadLeavesNoPictureAndRaisesNoEvents)
     EXPECT_FALSE(none->IsPlaying());
 }
 
+TEST_F(AnimationTest, AnElementEndedByItsOwnEventStopsQuietly)
+{
+    StartWith("[" + Sheet("e", R"({"interval": "40", "repeat": "0"})") + "]");
+    std::weak_ptr<ZoAnimation> weak = Get<ZoAnimation>("e");
+    EndOnEachComplete(weak.lock());
+    Frames(20);
+    EXPECT_TRUE(weak.expired()) << "freed once its last step was over";
+    Frames(5);
+}
+
 } // namespace
 } // namespace StoryTesting

@@ -296,5 +296,15 @@ TEST_F(SpineTest, SkeletonsThatCannotBeShownStayInvisibleAndIdle)
     }
 }
 
+TEST_F(SpineTest, AnElementEndedByItsOwnEventStopsQuietly)
+{
+    StartWith("[" + Spine("s", R"(, "anims": [{"key": "blink", "trackId": "0", "repeat": "0"}])") + "]");
+    std::weak_ptr<ZoSpine> weak = Get<ZoSpine>("s");
+    EndOnEachComplete(weak.lock());
+    Frames(30);
+    EXPECT_TRUE(weak.expired());
+    Frames(5);
+}
+
 } // namespace
 } // namespace StoryTesting
