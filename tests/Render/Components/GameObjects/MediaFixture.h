@@ -8,7 +8,10 @@
 #include "Platform/Archive/Archive.h"
 #include "Platform/Archive/ArchivePacker.h"
 #include "Platform/Archive/TestFiles.h"
+#include "Platform/Scene/Screen.h"
 #include "Platform/Skeleton/SkeletonGraphic.h"
+#include "Platform/Widgets/Canvas.h"
+#include "Platform/Widgets/CanvasTree.h"
 #include "Render/Components/GameObjects/ZoAnimation.h"
 #include "Render/Components/GameObjects/ZoSpine.h"
 #include "Render/Request.h"
@@ -92,6 +95,26 @@ protected:
         auto found = std::dynamic_pointer_cast<Kind>(app->currentZoScene->Elements.GetElement(id));
         EXPECT_TRUE(found) << id;
         return found;
+    }
+
+    // The first textured quad the headless player would draw now (the scene's own catcher is
+    // untextured, so in a scene of one element it is the element's).
+    static std::vector<Platform::Render::Vertex> DrawnQuad()
+    {
+        Platform::Render::DrawList list;
+        Platform::Widgets::BuildDrawList(list);
+        for (const Platform::Render::DrawBatch& batch : list.Batches())
+            if (batch.texture && batch.vertices.size() >= 4)
+                return {batch.vertices.begin(), batch.vertices.begin() + 4};
+        return {};
+    }
+    // The top left of the scene's canvas that holds the element, in draw-list pixels (y down).
+    static Platform::Render::Point CanvasTopLeft(const Render::Components::GameObjects::ZoGameObject& element)
+    {
+        Platform::Widgets::Canvas::UpdateAllCanvases();
+        const Platform::Scene::Node& canvas = *element.GetGameObject()->Parent();
+        const Platform::Scene::Vec2 corner = canvas.Transform().WorldCorners()[1];
+        return {corner.x, static_cast<float>(Platform::Scene::Screen::Height()) - corner.y};
     }
 
     // Milliseconds since a moment counted in frames.

@@ -211,5 +211,22 @@ TEST_F(AnimationTest, AnElementEndedByItsOwnEventStopsQuietly)
     Frames(5);
 }
 
+TEST_F(AnimationTest, TheFrameOnShowIsDrawnWhereTheElementStands)
+{
+    StartWith(
+        "[" +
+        Sheet("d", R"({"interval": "90"})", R"(, "x": "100", "y": "50", "style": {"width": "32", "height": "32"})") +
+        "]");
+    auto animation = Get<ZoAnimation>("d");
+    const auto quad = [&] { return DrawnQuad(); };
+    const Platform::Render::Point origin = CanvasTopLeft(*animation);
+    ASSERT_EQ(quad().size(), 4u);
+    EXPECT_EQ(quad()[0].position, (Platform::Render::Point{origin.x + 100, origin.y + 50}));
+    EXPECT_EQ(quad()[2].position, (Platform::Render::Point{origin.x + 132, origin.y + 82}));
+    EXPECT_FLOAT_EQ(quad()[0].uv.x, 0) << "the red frame";
+    Frames(6);
+    EXPECT_FLOAT_EQ(quad()[0].uv.x, 0.25f) << "the green frame after one interval";
+}
+
 } // namespace
 } // namespace StoryTesting

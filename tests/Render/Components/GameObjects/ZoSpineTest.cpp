@@ -306,5 +306,27 @@ TEST_F(SpineTest, AnElementEndedByItsOwnEventStopsQuietly)
     Frames(5);
 }
 
+TEST_F(SpineTest, TheSkeletonIsDrawnInsideItsElement)
+{
+    // Bounds x -40, y -10, 80 x 220: the element's rectangle runs from (400, 300) to (480, 520) and
+    // the skeleton's origin sits 40 right of its left and 10 above its bottom, so the body (32 x 32
+    // on the hip, 100 above the origin, drawn first) is centred on (440, 410).
+    StartWith("[" + Spine("d", R"(, "x": "400", "y": "300", "autoplay": "false")") + "]");
+    auto spine = Get<ZoSpine>("d");
+    const auto centre = [&] {
+        const std::vector<Platform::Render::Vertex> body = DrawnQuad();
+        EXPECT_EQ(body.size(), 4u);
+        return body.size() < 4 ? Platform::Render::Point{}
+                               : Platform::Render::Point{(body[0].position.x + body[2].position.x) / 2,
+                                                         (body[0].position.y + body[2].position.y) / 2};
+    };
+    const Platform::Render::Point origin = CanvasTopLeft(*spine);
+    EXPECT_EQ(centre(), (Platform::Render::Point{origin.x + 440, origin.y + 410}));
+    // Anchored at its bottom right, the element ends at its position.
+    spine->PatchConfig(Payload(R"({"anchor": [1, 1]})"));
+    spine->Render(std::nullopt, false, false);
+    EXPECT_EQ(centre(), (Platform::Render::Point{origin.x + 440 - 80, origin.y + 410 - 220}));
+}
+
 } // namespace
 } // namespace StoryTesting
