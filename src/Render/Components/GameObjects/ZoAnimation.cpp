@@ -38,6 +38,8 @@ ZoAnimation::~ZoAnimation() = default;
 
 void ZoAnimation::Render(const PropsT&, bool, bool)
 {
+    if (IsDestroyed())
+        return; // an ended element makes no node again
     if (!_container.Get()) {
         _container = Node::Create(GetFormattedId());
         Node& node = *_container.Get();

@@ -43,6 +43,8 @@ ZoSpine::~ZoSpine() = default;
 
 void ZoSpine::Render(const PropsT&, bool, bool)
 {
+    if (IsDestroyed())
+        return; // an ended element makes no node again
     if (!_container.Get()) {
         _container = Node::Create(GetFormattedId());
         canvasGroup = &_container.Get()->AddComponent<Platform::Widgets::CanvasGroup>();
