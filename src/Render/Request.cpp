@@ -587,6 +587,7 @@ std::shared_ptr<SkeletonFiles> LoadSpineFromAssetBundle(std::string_view url) {
     auto files = std::make_shared<SkeletonFiles>();
     files->material = Request::spineDefaultMaterial;
     bool atlas = false;
+    std::string binary; // binary skeleton data is not read: a JSON file of the material is taken instead
     for (const auto& file : *found->upload.meta.files) {
         if (!file.path || IsBlank(*file.path))
             continue;
@@ -599,7 +600,7 @@ std::shared_ptr<SkeletonFiles> LoadSpineFromAssetBundle(std::string_view url) {
             else if (const auto& decoded = picture->Decoded(); !decoded)
                 LogLog::Error(fmt::format("Skeleton {}: atlas page {} does not decode: {}", url, name, decoded.Error()));
             else
-                files->textures.push_back(*decoded);
+                files->textures.push_back({path, *decoded});
         } else if (path.ends_with(".txt")) {
             if (auto text = archive->LoadSkeletonFile(name)) {
                 files->atlasText = std::string(text->Text());
@@ -609,12 +610,13 @@ std::shared_ptr<SkeletonFiles> LoadSpineFromAssetBundle(std::string_view url) {
             if (!files->skeleton)
                 files->skeleton = archive->LoadSkeletonFile(name);
         } else if (path.ends_with(".bytes")) {
-            if (auto binary = archive->LoadSkeletonFile(name)) {
-                if (path.find(".skel") == std::string::npos && !binary->Name().ends_with(".skel"))
-                    binary->SetName(binary->Name() + ".skel");
-                files->skeleton = std::move(binary);
-            }
+            binary = name;
         }
+    }
+    if (!files->skeleton && !binary.empty()) {
+        LogLog::Error(fmt::format(
+            "Skeleton {}: {} is binary skeleton data, which is not read; only JSON exports are shown", url, binary));
+        return nullptr;
     }
     if (!files->skeleton || !atlas) {
         LogLog::Error(fmt::format("Skeleton {}: {} missing from its archive", url,

@@ -17,6 +17,7 @@
 #include "Platform/Core/Task.h"
 #include "Platform/Image/Bitmap.h"
 #include "Platform/Net/HttpClient.h"
+#include "Platform/Skeleton/Atlas.h"
 #include "Platform/Text/FontLibrary.h"
 #include "Render/Structs/Game/Animation.h"
 #include "Render/Structs/Game/Build.h"
@@ -55,12 +56,13 @@ struct SkeletonMaterial {
 };
 using SkeletonMaterialPtr = std::shared_ptr<const SkeletonMaterial>;
 
-// What skeleton data is built from: the skeleton file (JSON text, or binary data named "... .skel"),
-// the atlas text, the atlas pages and the material they are drawn with, at `scale`.
+// What skeleton data is built from: the skeleton file (the JSON export; binary data is not read),
+// the atlas text, the atlas pages by their file paths and the material they are drawn with, at
+// `scale`. Loading the same material again gives the same skeleton and page objects.
 struct SkeletonFiles {
     std::shared_ptr<Platform::Archive::TextAsset> skeleton;
     std::string atlasText;
-    std::vector<Platform::Image::ConstBitmapPtr> textures;
+    std::vector<Platform::Skeleton::AtlasTexture> textures;
     SkeletonMaterialPtr material; // Request::spineDefaultMaterial when the files were read (none if unset)
     float scale = 0.01f;
 };

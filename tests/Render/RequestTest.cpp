@@ -383,30 +383,43 @@ TEST_F(RequestTest, CachedAudioWithoutAContainerIsRawPcmABrokenContainerIsNoClip
     EXPECT_EQ(fault, "Callback is null.");
 }
 
-TEST_F(RequestTest, SkeletonFilesPreferTheBinarySkeletonAndNeedThreeFiles) {
+TEST_F(RequestTest, SkeletonFilesTakeTheJsonSkeletonAndNeedThreeFiles)
+{
     UseArchive({{"spine/a.png", Png(2, 2)},
                 {"spine/a.txt", TestFiles::Bytes("a.png\nsize: 2,2\n")},
                 {"spine/a.json", TestFiles::Bytes("{}")},
                 {"spine/a.bytes", TestFiles::Bytes("bin")}});
     Render::Models::Game::staticData.appMaterials = std::vector<Game::AppMaterial>{
-        Material("spine/a", {"/spine/a.png", "/spine/a.txt", "/spine/a.json", "/spine/a.bytes"}),
-        Material("spine/two", {"/spine/a.png", "/spine/a.json"})};
+        Material("spine/a", {"/spine/a.png", "/spine/a.txt", "/spine/a.bytes", "/spine/a.json"}),
+        Material("spine/two", {"/spine/a.png", "/spine/a.json"}),
+        Material("spine/binary", {"/spine/a.png", "/spine/a.txt", "/spine/a.bytes"})};
     std::shared_ptr<Render::SkeletonFiles> files;
     Request::LoadSpineCallback("spine/a", [&](auto loaded) { files = loaded; });
     ASSERT_TRUE(files);
-    EXPECT_EQ(files->skeleton->Name(), Root + "spine/a.bytes.skel");
-    EXPECT_EQ(files->skeleton->Text(), "bin");
+    EXPECT_EQ(files->skeleton->Name(), Root + "spine/a.json") << "the JSON file, also when binary data is listed";
     EXPECT_EQ(files->atlasText, "a.png\nsize: 2,2\n");
     ASSERT_EQ(files->textures.size(), 1u);
+    EXPECT_EQ(files->textures[0].name, "/spine/a.png");
     EXPECT_EQ(files->scale, 0.01f);
+    std::shared_ptr<Render::SkeletonFiles> again;
+    Request::LoadSpineCallback("spine/a", [&](auto loaded) { again = loaded; });
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->skeleton, files->skeleton) << "the same objects each time, so a skeleton can be kept";
+    EXPECT_EQ(again->textures[0].bitmap, files->textures[0].bitmap);
 
+    for (const char* url : {"spine/two", "spine/binary"}) {
+        Platform::ConsoleCapture capture;
+        bool called = false;
+        Request::LoadSpineCallback(url, [&](auto loaded) {
+            EXPECT_FALSE(loaded) << url;
+            called = true;
+        });
+        EXPECT_TRUE(called) << url;
+        if (std::string(url) == "spine/binary") {
+            EXPECT_TRUE(capture.Contains(Root + "spine/a.bytes is binary skeleton data")) << "the error names the file";
+        }
+    }
     bool called = false;
-    Request::LoadSpineCallback("spine/two", [&](auto loaded) {
-        EXPECT_FALSE(loaded);
-        called = true;
-    });
-    EXPECT_TRUE(called);
-    called = false;
     Request::LoadSpineCallback("https://127.0.0.1/spine/a", [&](auto) { called = true; });
     EXPECT_FALSE(called); // web addresses are not loaded as skeletons
 }

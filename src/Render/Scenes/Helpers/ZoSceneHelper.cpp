@@ -1,7 +1,9 @@
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
 
+#include "Render/Components/GameObjects/ZoAnimation.h"
 #include "Render/Components/GameObjects/ZoBackgroundImage.h"
 #include "Render/Components/GameObjects/ZoButton.h"
+#include "Render/Components/GameObjects/ZoSpine.h"
 #include "Render/Components/GameObjects/ZoSprite.h"
 #include "Render/Components/GameObjects/ZoText.h"
 #include "Render/LogLog.h"
@@ -18,11 +20,13 @@ ZoSceneHelper::ElementPtr Make(ZoScene& scene, const Structs::Game::Element& rec
     return std::make_shared<T>(scene, record);
 }
 
-// The element classes of the record types (exact type words); kinds of later elements join here.
+// The element classes of the record types (exact type words): the one place where a kind is
+// registered; kinds of later elements join here.
 std::map<std::string, ZoSceneHelper::Maker> ElementKinds()
 {
     using namespace Components::GameObjects;
-    return {{"bg", Make<ZoBackgroundImage>}, {"btn", Make<ZoButton>}, {"img", Make<ZoSprite>}, {"text", Make<ZoText>}};
+    return {{"animation", Make<ZoAnimation>}, {"bg", Make<ZoBackgroundImage>}, {"btn", Make<ZoButton>},
+            {"img", Make<ZoSprite>},         {"spine", Make<ZoSpine>},           {"text", Make<ZoText>}};
 }
 
 } // namespace
