@@ -97,6 +97,11 @@ void ZoScene::Init()
         root->SetActive(true);
         if (Platform::Scene::Node* shared = SceneCanvasPool::SharedCanvas().Get())
             root->SetParent(shared, Platform::Scene::KeepWorld::Yes);
+        // The pools keep their nodes at the engine's origin, which is the shared canvas's bottom left
+        // corner, not its centre: the scene canvas is centred on the shared one, so the design canvas
+        // covers the screen whatever the pooled node's last place was.
+        root->Transform().SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        root->Transform().SetAnchoredPosition({0, 0});
         root->Transform().SetLocalScale({1, 1});
     }
     try {

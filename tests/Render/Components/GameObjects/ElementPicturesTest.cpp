@@ -89,9 +89,6 @@ protected:
             formatted.push_back(Formatted(record));
         StartScene("\"elements\": " + formatted.dump());
         ASSERT_TRUE(engine.RunUntil([&] { return current->IsMounted(); }, 120));
-        // The scene's canvas keeps the world place its pooled node had when the scene put it under
-        // the shared canvas; the design canvas is meant to fill the screen, so it is centred here.
-        current->GetRootGameObject()->Transform().SetAnchoredPosition({0, 0});
         Frames(2);
     }
 

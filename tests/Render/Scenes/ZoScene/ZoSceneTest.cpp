@@ -170,6 +170,25 @@ TEST_F(SceneTest, SceneStepsChooseTheirWayOut)
     EXPECT_EQ(Current(), "s");
 }
 
+// The scene canvas covers the whole design canvas: a click anywhere on the screen reaches the scene,
+// on a screen of the design's shape and on a smaller one.
+TEST_F(SceneTest, ClicksNearEveryCornerOfTheScreenReachTheScene)
+{
+    const Platform::Scene::Vec2 corners[] = {{10, 10}, {1910, 10}, {10, 1070}, {1910, 1070}};
+    for (const auto& [width, height] : {std::pair {1920, 1080}, std::pair {960, 540}}) {
+        Platform::Scene::Screen::SetSize(width, height);
+        for (const Platform::Scene::Vec2 corner : corners) {
+            Scene(R"("mounted": [{"type": "scene", "for": "to", "to": "next", "event": "click"}])", "to");
+            Frames(2);
+            Click(corner);
+            Frames(2);
+            EXPECT_EQ(Current(), "next") << "a click at design (" << corner.x << ", " << corner.y << ") on a " << width
+                                         << " x " << height << " screen";
+            app.reset();
+        }
+    }
+}
+
 TEST_F(SceneTest, RecyclingTwiceDoesNothingTheSecondTime)
 {
     Scene(R"("elements": [{"_cid": "e", "type": "box"}])");
