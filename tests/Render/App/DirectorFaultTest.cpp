@@ -258,11 +258,13 @@ TEST_F(StoryTest, ClickBindingsCompileTheirPatternOnceAndAnInvalidOneNeverMatche
         {"element": "^menu", "jobs": [{"type": "plugin"}]}]},
       {"uuid": "b", "type": "default", "seq": 1}]})");
     Frames(2);
-    Click("menu-button");
+    // The names stand for element nodes the event system has selected, which a press on the scene's
+    // own catcher never is: the catcher is tapped with them directly.
+    TapCatcher("menu-button");
     Frames(2);
     EXPECT_EQ(Current(), "a") << "the binding with a plugin job takes the click";
-    Click("other");
-    Click("other2");
+    TapCatcher("other");
+    TapCatcher("other2");
     Frames(2);
     EXPECT_EQ(Current(), "b");
     EXPECT_EQ(console.Count("is no valid regular expression"), 1u);

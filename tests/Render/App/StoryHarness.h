@@ -7,6 +7,10 @@
 // ExecuteAsync before it logs like "probe"; "fail" throws; "cg" starts the replay of CG `name`;
 // "type" gives the scene an unfinished typewriter. Element kinds "box", "animation", "video" and
 // "music" make `Box` objects that count their destruction.
+//
+// Clicks are the player's: a press and a release of the mouse button at a point of the 1920 x 1080
+// design space, scripted into the input source, taken into the frame's input snapshot and sent to
+// the widgets by the event system, in the engine's frame order.
 #include "Render/Models/DbFixture.h"
 
 #include "Render/App/App.h"
@@ -17,8 +21,16 @@
 #include "Render/Scenes/Jobs/ZoJobFactory.h"
 #include "Render/Structs/RecordJson.h"
 
+#include "Render/View/ViewObjects/ZoSceneViewObject.h"
+
 #include "Platform/Core/Console.h"
 #include "Platform/Core/Engine.h"
+#include "Platform/Input/Input.h"
+#include "Platform/Input/InputSource.h"
+#include "Platform/Scene/Screen.h"
+#include "Platform/Widgets/Canvas.h"
+#include "Platform/Widgets/EventSystem.h"
+#include "Platform/Widgets/UiFrame.h"
 
 #include <fstream>
 #include <memory>
@@ -205,11 +217,32 @@ protected:
 
     void Frames(int count) { engine.RunFrames(count); }
     [[nodiscard]] std::string Current() const { return app && app->currentZoScene ? app->currentZoScene->GetId() : ""; }
-    // A tap on the current scene's click catcher, then one frame.
-    void Click(std::optional<std::string> element = std::nullopt)
+    // A click at a point of the design space: the button goes down in the next frame and up in the
+    // frame after; both frames run.
+    void Click(Platform::Scene::Vec2 design = {960, 540})
     {
-        app->currentZoScene->Canvas()->Tap(element);
+        const Platform::Scene::Vec2 screen = ScreenPoint(design);
+        const double now = engine.GetClock().NowMs();
+        pointer.MoveTo(now + 1, screen).ButtonDown(now + 1, screen).ButtonUp(now + 1 + Platform::Clock::HeadlessFrameMs, screen);
+        Frames(2);
+    }
+    // The catcher's click with a selected element named by the test, then one frame. A real click
+    // selects the catcher itself; only a test of what the click does with other names taps directly.
+    void TapCatcher(const std::string& selectedName)
+    {
+        app->currentZoScene->Canvas()->Tap(selectedName);
         Frames(1);
+    }
+    // The screen pixel (y up from the bottom) of a design point (y down from the top), through the
+    // scaler of the shared scene canvas.
+    [[nodiscard]] static Platform::Scene::Vec2 ScreenPoint(Platform::Scene::Vec2 design)
+    {
+        const float width = static_cast<float>(Platform::Scene::Screen::Width());
+        const float height = static_cast<float>(Platform::Scene::Screen::Height());
+        const float scale = Render::View::ViewObjects::ZoSceneViewObject::GetParentCanvasScaler()->ScaleFactorFor(width, height);
+        const float designWidth = App::config.width == 0 ? 1920.0f : static_cast<float>(App::config.width);
+        const float designHeight = App::config.height == 0 ? 1080.0f : static_cast<float>(App::config.height);
+        return {width / 2 + (design.x - designWidth / 2) * scale, height / 2 + (designHeight / 2 - design.y) * scale};
     }
     [[nodiscard]] static size_t Count(const std::string& entry)
     {
@@ -217,6 +250,10 @@ protected:
     }
 
     Platform::Engine engine;
+    Platform::Input::ScriptedInputSource pointer;
+    Platform::Input::Input input;
+    Platform::Widgets::EventSystem events;
+    Platform::Widgets::UiFrame uiFrame {engine, input, pointer, events};
     std::unique_ptr<App> app;
 };
 

@@ -63,10 +63,12 @@ TEST_F(StoryTest, LifeCycleListsRunInTheirOrder)
     Log().clear();
     Click();
     Frames(2);
-    EXPECT_EQ(Log()[0], "a:before_destroy");
-    EXPECT_EQ(Log()[1], "a:destroyed");
-    EXPECT_EQ(Log()[2], "b:before_create");
-    EXPECT_EQ(Count("a:before_update"), 0u) << "the scene left is recycled once the next one mounted";
+    // The frame of the press still updates the scene; the release leaves it.
+    const auto leave = std::find(Log().begin(), Log().end(), "a:before_destroy");
+    ASSERT_GE(std::distance(leave, Log().end()), 3);
+    EXPECT_EQ(std::vector<std::string>(leave, leave + 3),
+              (std::vector<std::string> {"a:before_destroy", "a:destroyed", "b:before_create"}));
+    EXPECT_EQ(std::count(leave, Log().end(), "a:before_update"), 0) << "the scene left is recycled once the next one mounted";
 }
 
 TEST_F(StoryTest, EnteringASceneAgainDoesNotMergeItsJobsTwice)

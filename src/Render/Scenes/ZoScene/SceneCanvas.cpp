@@ -16,10 +16,6 @@ public:
     explicit PooledSceneCanvas(ZoSceneViewObject& view) : m_view(&view)
     {
         m_view->GetUIButton()->SetNavigation(Platform::Widgets::Navigation::None);
-        m_listener = m_view->GetUIButton()->OnClick().Add([this] {
-            Platform::Widgets::EventSystem* events = Platform::Widgets::EventSystem::Current();
-            Tap(events ? events->SelectedName() : std::nullopt);
-        });
     }
     ~PooledSceneCanvas() override { Release(); }
 
@@ -28,8 +24,7 @@ public:
     {
         if (!m_view)
             return false;
-        if (Platform::Widgets::Button* button = m_view->GetUIButton())
-            button->OnClick().Remove(m_listener);
+        RemoveListener();
         View::ViewObjectManager::Recycle(*m_view);
         m_view = nullptr;
         m_click = nullptr;
@@ -38,7 +33,9 @@ public:
 
     void Reset() override
     {
+        // Resetting the view clears every listener of its button, the catcher's among them.
         m_view->ResetView();
+        m_listener = 0;
         m_click = nullptr;
         m_view->SetSortingOrder(0);
         SetCatcherRaycast(true);
@@ -59,7 +56,17 @@ public:
     [[nodiscard]] bool Visible() const override { return m_view->Visible(); }
     void SetRootAlpha(float alpha) override { m_view->GetCanvasGroup()->SetAlpha(alpha); }
     [[nodiscard]] float RootAlpha() const override { return m_view->GetCanvasGroup()->Alpha(); }
-    void SetClickHandler(ClickHandler handler) override { m_click = std::move(handler); }
+    // Wires the catcher: the button's click reaches the handler with the event system's selection.
+    void SetClickHandler(ClickHandler handler) override
+    {
+        m_click = std::move(handler);
+        RemoveListener();
+        if (Platform::Widgets::Button* button = m_view->GetUIButton())
+            m_listener = button->OnClick().Add([this] {
+                Platform::Widgets::EventSystem* events = Platform::Widgets::EventSystem::Current();
+                Tap(events ? events->SelectedName() : std::nullopt);
+            });
+    }
     void SetCatcherColour(CanvasColour colour) override
     {
         m_view->GetUIImage()->SetColor(Platform::Color {colour.r, colour.g, colour.b, colour.a});
@@ -94,6 +101,14 @@ public:
     [[nodiscard]] float Match() const override { return ZoSceneViewObject::GetParentCanvasScaler()->MatchWidthOrHeight(); }
 
 private:
+    void RemoveListener()
+    {
+        if (m_listener != 0)
+            if (Platform::Widgets::Button* button = m_view->GetUIButton())
+                button->OnClick().Remove(m_listener);
+        m_listener = 0;
+    }
+
     ZoSceneViewObject* m_view;
     Platform::Widgets::ListenerId m_listener = 0;
     ClickHandler m_click;

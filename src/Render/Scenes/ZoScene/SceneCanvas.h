@@ -26,7 +26,8 @@ public:
     using ClickHandler = std::function<void(const std::optional<std::string>& selectedName)>;
 
     virtual ~ISceneCanvas() = default;
-    // Back to the state of a fresh canvas (no click handler, sorting order 0, hidden).
+    // Back to the state of a fresh canvas (no click handler, sorting order 0, hidden). The catcher
+    // is unwired too: set the click handler after a reset.
     virtual void Reset() = 0;
     [[nodiscard]] virtual Platform::Scene::NodeHandle Root() const = 0;
     [[nodiscard]] virtual Platform::Scene::NodeHandle Sub() const = 0;
@@ -37,6 +38,7 @@ public:
     // Alpha of the canvas group on the root node.
     virtual void SetRootAlpha(float alpha) = 0;
     [[nodiscard]] virtual float RootAlpha() const = 0;
+    // Wires the catcher's button to the handler (replacing an earlier one).
     virtual void SetClickHandler(ClickHandler handler) = 0;
     virtual void SetCatcherColour(CanvasColour colour) = 0;
     [[nodiscard]] virtual CanvasColour CatcherColour() const = 0;
