@@ -27,7 +27,8 @@ FakeGraphql::Service* g_service = nullptr;
 Json g_body;
 const std::string Token = "tok-bench-0123456789abcdef";
 
-void ClientPostAsync(benchmark::State& state) {
+void ClientPostAsync(benchmark::State& state)
+{
     FakeServers::MainQueue queue;
     FakeGraphql::MemoryStore store;
     store.values["token"] = Token;
@@ -46,12 +47,14 @@ void ClientPostAsync(benchmark::State& state) {
     Request::Reset();
 }
 
-size_t Collect(char* data, size_t size, size_t count, void* text) {
+size_t Collect(char* data, size_t size, size_t count, void* text)
+{
     static_cast<std::string*>(text)->append(data, size * count);
     return size * count;
 }
 
-void BareCurlPost(benchmark::State& state) {
+void BareCurlPost(benchmark::State& state)
+{
     const std::string url = g_service->Url("default");
     const std::string body = Render::Utils::JSON::Stringify(g_body);
     CURL* easy = curl_easy_init();
@@ -84,14 +87,16 @@ void BareCurlPost(benchmark::State& state) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     curl_global_init(CURL_GLOBAL_DEFAULT);
     FakeGraphql::Service service;
     service.KeepConnections();
     service.StopRecording();
     service.Start();
     g_service = &service;
-    g_body = Json{{"query", Render::Apis::Documents::GetStoreConfigDocument}, {"variables", {{"id", 12}, {"path", "render"}}}};
+    g_body = Json{{"query", Render::Apis::Documents::GetStoreConfigDocument},
+                  {"variables", {{"id", 12}, {"path", "render"}}}};
 
     benchmark::RegisterBenchmark("ClientPostAsync", ClientPostAsync)->Unit(benchmark::kMicrosecond)->Repetitions(5);
     benchmark::RegisterBenchmark("BareCurlPost", BareCurlPost)->Unit(benchmark::kMicrosecond)->Repetitions(5);

@@ -9,13 +9,15 @@
 
 namespace Platform::Device {
 
-bool AnyInterfaceReachable(std::span<const InterfaceState> interfaces) {
+bool AnyInterfaceReachable(std::span<const InterfaceState> interfaces)
+{
     return std::any_of(interfaces.begin(), interfaces.end(), [](const InterfaceState& state) {
         return state.up && state.running && !state.loopback && state.hasAddress;
     });
 }
 
-bool SystemNetwork::IsReachable() const {
+bool SystemNetwork::IsReachable() const
+{
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0)
         return false;

@@ -19,8 +19,8 @@ public:
 // One network interface as the device reports it.
 struct InterfaceState {
     std::string name;
-    bool up = false;        // configured up by the administrator
-    bool running = false;   // the link is there (cable, radio)
+    bool up = false;      // configured up by the administrator
+    bool running = false; // the link is there (cable, radio)
     bool loopback = false;
     bool hasAddress = false; // an IPv4 or IPv6 address is assigned
 };
@@ -37,7 +37,8 @@ class ScriptedNetwork final : public Network {
 public:
     explicit ScriptedNetwork(bool reachable = true) : m_reachable(reachable) {}
     void SetReachable(bool reachable) { m_reachable = reachable; }
-    [[nodiscard]] bool IsReachable() const override {
+    [[nodiscard]] bool IsReachable() const override
+    {
         ++m_questions;
         return m_reachable;
     }

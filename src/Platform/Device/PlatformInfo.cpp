@@ -4,7 +4,8 @@
 
 namespace Platform::Device {
 
-std::string SystemPlatformInfo::PlatformName() const {
+std::string SystemPlatformInfo::PlatformName() const
+{
     utsname names{};
     if (uname(&names) == 0 && names.sysname[0] != '\0')
         return names.sysname;

@@ -9,7 +9,8 @@ namespace Platform::Storage {
 
 namespace Detail {
 
-Json ReadValuesFile(const std::filesystem::path& path) {
+Json ReadValuesFile(const std::filesystem::path& path)
+{
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return Json::object();
@@ -29,13 +30,14 @@ Json ReadValuesFile(const std::filesystem::path& path) {
     return values;
 }
 
-std::string TextAt(const Json& values, std::string_view key) {
+std::string TextAt(const Json& values, std::string_view key)
+{
     auto found = values.find(key);
     return found != values.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-Status Replace(Json& values, const std::filesystem::path& path, std::string_view key, Json value,
-               Readers readers) {
+Status Replace(Json& values, const std::filesystem::path& path, std::string_view key, Json value, Readers readers)
+{
     Json changed = values;
     changed[std::string(key)] = std::move(value);
     Status written = WriteFileAtomically(path, changed.dump(2, ' ', false, Json::error_handler_t::replace),
@@ -48,7 +50,9 @@ Status Replace(Json& values, const std::filesystem::path& path, std::string_view
 } // namespace Detail
 
 Preferences::Preferences(std::filesystem::path folder)
-    : m_path(std::move(folder) / FileName), m_values(Detail::ReadValuesFile(m_path)) {}
+    : m_path(std::move(folder) / FileName)
+    , m_values(Detail::ReadValuesFile(m_path))
+{}
 
 bool Preferences::HasKey(std::string_view key) const { return m_values.contains(key); }
 
@@ -56,7 +60,8 @@ std::string Preferences::GetString(std::string_view key) const { return Detail::
 
 Status Preferences::SetString(std::string_view key, std::string_view value) { return Set(key, std::string(value)); }
 
-std::optional<int64_t> Preferences::GetInt(std::string_view key) const {
+std::optional<int64_t> Preferences::GetInt(std::string_view key) const
+{
     auto found = m_values.find(key);
     if (found == m_values.end() || !found->is_number_integer())
         return std::nullopt;
@@ -65,7 +70,8 @@ std::optional<int64_t> Preferences::GetInt(std::string_view key) const {
 
 Status Preferences::SetInt(std::string_view key, int64_t value) { return Set(key, value); }
 
-Status Preferences::Set(std::string_view key, Detail::Json value) {
+Status Preferences::Set(std::string_view key, Detail::Json value)
+{
     return Detail::Replace(m_values, m_path, key, std::move(value), Readers::Everyone);
 }
 

@@ -5,6 +5,8 @@
 
 namespace Render::Apis::Documents {
 
+// One line of a document per line of code:
+// clang-format off
 inline constexpr std::string_view LoginDocument =
     "mutation($email: String!,$password: String!, $lang: String) {\n"
     "                    firebaseLogin(email: $email,password: $password,lang: $lang){\n"
@@ -83,5 +85,7 @@ inline constexpr std::string_view SetStorePlayTimeDocument =
     "                                    uuid\n"
     "                                  }\n"
     "                                }";
+
+// clang-format on
 
 } // namespace Render::Apis::Documents

@@ -32,26 +32,30 @@ const Platform::Device::PlatformInfo* g_platformInfo = nullptr;
 Request::RandomIndex g_randomIndex;
 std::function<Request::TimePoint()> g_clock;
 
-const Platform::Device::PlatformInfo& PlatformInfo() {
+const Platform::Device::PlatformInfo& PlatformInfo()
+{
     static const Platform::Device::SystemPlatformInfo system;
     return g_platformInfo ? *g_platformInfo : system;
 }
 
-size_t PickIndex(size_t count) {
+size_t PickIndex(size_t count)
+{
     if (g_randomIndex)
         return g_randomIndex(count) % count;
     static std::mt19937 engine{std::random_device{}()};
     return std::uniform_int_distribution<size_t>(0, count - 1)(engine);
 }
 
-std::string Stored(Platform::Storage::TextStore* store, std::string_view key) {
+std::string Stored(Platform::Storage::TextStore* store, std::string_view key)
+{
     return store ? store->GetString(key) : std::string();
 }
 
 // Writes a stored value; a failure is an error line and fails the operation.
-void Store(Platform::Storage::TextStore* store, std::string_view key, std::string_view value) {
-    Platform::Status written = store ? store->SetString(key, value)
-                                     : Platform::Status(Platform::Failure("no store is set up"));
+void Store(Platform::Storage::TextStore* store, std::string_view key, std::string_view value)
+{
+    Platform::Status written =
+        store ? store->SetString(key, value) : Platform::Status(Platform::Failure("no store is set up"));
     if (!written) {
         LogLog::Error(fmt::format("account service: cannot store \"{0}\": {1}", key, written.Error()));
         throw RequestError(written.Error());
@@ -61,7 +65,8 @@ void Store(Platform::Storage::TextStore* store, std::string_view key, std::strin
 // --- answers ---
 
 // The object at the path; null when nothing (or null) is there; any other value is an invalid cast.
-Json ObjectAt(const Json& answer, std::string_view path) {
+Json ObjectAt(const Json& answer, std::string_view path)
+{
     const Json* value = JSON::Get(answer, path);
     if (!value || value->is_null())
         return nullptr;
@@ -71,7 +76,8 @@ Json ObjectAt(const Json& answer, std::string_view path) {
 }
 
 // The login or sign-up result: an object with a token that is not blank.
-Json AccountAt(const Json& answer, std::string_view path) {
+Json AccountAt(const Json& answer, std::string_view path)
+{
     const Json* value = JSON::Get(answer, path);
     if (!value || !value->is_object() || IsBlank(ValueText(value->value("token", Json())))) {
         LogLog::Error(fmt::format("account service: no token in the answer at {0}", path));
@@ -80,7 +86,8 @@ Json AccountAt(const Json& answer, std::string_view path) {
     return *value;
 }
 
-Json Masked(const Json& value) {
+Json Masked(const Json& value)
+{
     if (value.is_array()) {
         Json copy = Json::array();
         for (const Json& item : value)
@@ -95,7 +102,8 @@ Json Masked(const Json& value) {
     return copy;
 }
 
-Json Body(std::string_view document, Json variables) {
+Json Body(std::string_view document, Json variables)
+{
     Json body = Json::object();
     body["query"] = document;
     body["variables"] = std::move(variables);
@@ -104,8 +112,8 @@ Json Body(std::string_view document, Json variables) {
 
 // A task of the transfer's response. Only the transfer holds the promise: when the client drops
 // the transfer unfinished, the waiting coroutines are released with it.
-Platform::Task<Platform::Net::HttpResponse> Send(Platform::Net::HttpClient& client,
-                                                 Platform::Net::HttpRequest request) {
+Platform::Task<Platform::Net::HttpResponse> Send(Platform::Net::HttpClient& client, Platform::Net::HttpRequest request)
+{
     Platform::Promise<Platform::Net::HttpResponse> finished;
     client.Send(std::move(request), [finished](Platform::Net::HttpTransfer& transfer) mutable {
         finished.SetResult(std::move(transfer.Response()));
@@ -117,7 +125,8 @@ Platform::Task<Platform::Net::HttpResponse> Send(Platform::Net::HttpClient& clie
 
 // The verification e-mail after a sign-in of an unverified address: nobody waits for it, and its
 // failure (already logged by the request) is dropped.
-Platform::Task<void> SendVerificationQuietly(std::string lang) {
+Platform::Task<void> SendVerificationQuietly(std::string lang)
+{
     try {
         (void)co_await Request::FirebaseSendEmailVerification(std::move(lang));
     } catch (const std::exception&) {
@@ -126,14 +135,16 @@ Platform::Task<void> SendVerificationQuietly(std::string lang) {
 
 // A failure as a log line may show it: the parser's message quotes what it read last, which may be
 // part of a token, so it is reduced to where the answer broke off.
-std::string LoggedError(const std::exception& error) {
+std::string LoggedError(const std::exception& error)
+{
     if (const auto* parse = dynamic_cast<const nlohmann::json::parse_error*>(&error))
         return fmt::format("the answer is not JSON (parse error at byte {0})", parse->byte);
     return error.what();
 }
 
 // What an operation that "gives an empty object on any failure" gives, with a warning line.
-Json EmptyAfter(std::string_view operation, const std::exception& error) {
+Json EmptyAfter(std::string_view operation, const std::exception& error)
+{
     Platform::Console::Warning(fmt::format("{0}: {1}; going on with an empty answer", operation, LoggedError(error)));
     return Json::object();
 }
@@ -144,7 +155,8 @@ Json EmptyAfter(std::string_view operation, const std::exception& error) {
 
 void Request::SetHttpClient(std::shared_ptr<Platform::Net::HttpClient> client) { g_client = std::move(client); }
 
-void Request::SetStores(Platform::Storage::TextStore* protectedStore, Platform::Storage::TextStore* preferences) {
+void Request::SetStores(Platform::Storage::TextStore* protectedStore, Platform::Storage::TextStore* preferences)
+{
     g_protectedStore = protectedStore;
     g_preferences = preferences;
 }
@@ -156,7 +168,8 @@ void Request::SetPlatformInfo(const Platform::Device::PlatformInfo* info) { g_pl
 void Request::SetRandomIndex(RandomIndex pick) { g_randomIndex = std::move(pick); }
 void Request::SetClock(std::function<TimePoint()> now) { g_clock = std::move(now); }
 
-void Request::Reset() {
+void Request::Reset()
+{
     defaultGraphqlUrl = Settings::DefaultGraphqlUrl();
     urls = Settings::MirrorGraphqlUrls();
     cureentAvailableGraphqlUrl.clear();
@@ -173,7 +186,8 @@ void Request::Reset() {
 // --- operations ---
 
 Platform::Task<Json> Request::SignInWith(std::string_view document, Json variables, std::string_view dataPath,
-                                         std::string lang) {
+                                         std::string lang)
+{
     // `document` and `dataPath` name constants of this file.
     Json answer = co_await GraphqlApiAsync(Body(document, std::move(variables)));
     Json result = AccountAt(answer, dataPath);
@@ -185,14 +199,15 @@ Platform::Task<Json> Request::SignInWith(std::string_view document, Json variabl
     co_return result;
 }
 
-Platform::Task<Json> Request::FirebaseLogin(std::string email, std::string password, std::string lang) {
+Platform::Task<Json> Request::FirebaseLogin(std::string email, std::string password, std::string lang)
+{
     Json variables = {{"email", std::move(email)}, {"password", std::move(password)}, {"lang", lang}};
     co_return co_await SignInWith(Documents::LoginDocument, std::move(variables), "data.firebaseLogin",
                                   std::move(lang));
 }
 
-Platform::Task<Json> Request::FirebaseSignin(std::string email, std::string password, std::string lang,
-                                             int32_t storeId) {
+Platform::Task<Json> Request::FirebaseSignin(std::string email, std::string password, std::string lang, int32_t storeId)
+{
     Json variables = {{"email", std::move(email)},
                       {"password", std::move(password)},
                       {"lang", lang},
@@ -201,19 +216,22 @@ Platform::Task<Json> Request::FirebaseSignin(std::string email, std::string pass
                                   std::move(lang));
 }
 
-Platform::Task<Json> Request::FirebaseSendEmailVerification(std::string lang) {
+Platform::Task<Json> Request::FirebaseSendEmailVerification(std::string lang)
+{
     Json variables = {{"lang", std::move(lang)}};
     Json answer = co_await GraphqlApiAsync(Body(Documents::SendEmailVerificationDocument, std::move(variables)));
     co_return ObjectAt(answer, "data.firebaseSendEmailVerification");
 }
 
-Platform::Task<Json> Request::FirebaseSendPasswordResetEmail(std::string email, std::string lang) {
+Platform::Task<Json> Request::FirebaseSendPasswordResetEmail(std::string email, std::string lang)
+{
     Json variables = {{"email", std::move(email)}, {"lang", std::move(lang)}};
     Json answer = co_await GraphqlApiAsync(Body(Documents::SendPasswordResetEmailDocument, std::move(variables)));
     co_return ObjectAt(answer, "data.firebaseSendPasswordResetEmail");
 }
 
-Platform::Task<Json> Request::GetStoreConfig(int32_t id, std::string path) {
+Platform::Task<Json> Request::GetStoreConfig(int32_t id, std::string path)
+{
     try {
         Json variables = {{"id", id}, {"path", std::move(path)}};
         Json answer = co_await GraphqlApiAsync(Body(Documents::GetStoreConfigDocument, std::move(variables)));
@@ -223,7 +241,8 @@ Platform::Task<Json> Request::GetStoreConfig(int32_t id, std::string path) {
     }
 }
 
-Platform::Task<Json> Request::AddStorePlayTime(int32_t storeId, std::string type) {
+Platform::Task<Json> Request::AddStorePlayTime(int32_t storeId, std::string type)
+{
     if (IsBlank(Stored(g_protectedStore, TokenKey)))
         co_return Json::object();
     try {
@@ -245,7 +264,8 @@ Platform::Task<Json> Request::AddStorePlayTime(int32_t storeId, std::string type
     }
 }
 
-Platform::Task<Json> Request::SetStorePlayTime(int32_t status) {
+Platform::Task<Json> Request::SetStorePlayTime(int32_t status)
+{
     std::string uuid = Stored(g_preferences, StorePlayTimeUUIDKey);
     if (IsBlank(uuid))
         co_return Json::object();
@@ -260,13 +280,15 @@ Platform::Task<Json> Request::SetStorePlayTime(int32_t status) {
 
 // --- building blocks ---
 
-Platform::Task<Json> Request::GraphqlApiAsync(Json body, Json headers) {
+Platform::Task<Json> Request::GraphqlApiAsync(Json body, Json headers)
+{
     if (IsBlank(cureentAvailableGraphqlUrl))
         cureentAvailableGraphqlUrl = PickOneGraphqlUrl();
     co_return co_await PostAsync(cureentAvailableGraphqlUrl, std::move(body), std::move(headers));
 }
 
-Platform::Task<Json> Request::PostAsync(std::string address, Json body, Json headers) {
+Platform::Task<Json> Request::PostAsync(std::string address, Json body, Json headers)
+{
     const std::string token = Stored(g_protectedStore, TokenKey);
     if (body.is_null())
         body = Json::object();
@@ -321,7 +343,8 @@ Platform::Task<Json> Request::PostAsync(std::string address, Json body, Json hea
     throw RequestError(message ? ValueText(*message) : std::string());
 }
 
-std::string Request::PickOneGraphqlUrl() {
+std::string Request::PickOneGraphqlUrl()
+{
     if (App::platform == "steam" || urls.empty())
         return defaultGraphqlUrl;
     size_t index = PickIndex(urls.size());
@@ -330,7 +353,8 @@ std::string Request::PickOneGraphqlUrl() {
     return picked;
 }
 
-std::string Request::FormatUtc(TimePoint time) {
+std::string Request::FormatUtc(TimePoint time)
+{
     using namespace std::chrono;
     using Ticks = duration<int64_t, std::ratio<1, 10'000'000>>;
     const auto ticks = floor<Ticks>(time);

@@ -5,7 +5,8 @@
 
 using namespace Platform::Device;
 
-TEST(Network, ReachableOnlyThroughAnInterfaceOtherThanLoopbackThatIsUpRunningAndAddressed) {
+TEST(Network, ReachableOnlyThroughAnInterfaceOtherThanLoopbackThatIsUpRunningAndAddressed)
+{
     const InterfaceState loopback{"lo", true, true, true, true};
     const InterfaceState wired{"eth0", true, true, false, true};
     struct Case {

@@ -47,7 +47,8 @@ const Kind Kinds[] = {
 
 } // namespace
 
-TEST(Stores, ValuesOutliveTheStoreAndAFailedWriteKeepsTheOldValue) {
+TEST(Stores, ValuesOutliveTheStoreAndAFailedWriteKeepsTheOldValue)
+{
     for (const Kind& kind : Kinds) {
         SCOPED_TRACE(kind.name);
         TempDir dir;
@@ -76,7 +77,8 @@ TEST(Stores, ValuesOutliveTheStoreAndAFailedWriteKeepsTheOldValue) {
     }
 }
 
-TEST(Stores, AnUnreadableFileIsAWarningAndAnEmptyStoreThatTheNextWriteReplaces) {
+TEST(Stores, AnUnreadableFileIsAWarningAndAnEmptyStoreThatTheNextWriteReplaces)
+{
     for (const Kind& kind : Kinds) {
         for (const char* content : {"not json", "[1, 2]", "", "{\"token\": "}) {
             SCOPED_TRACE(std::string(kind.name) + ": " + content);
@@ -92,7 +94,8 @@ TEST(Stores, AnUnreadableFileIsAWarningAndAnEmptyStoreThatTheNextWriteReplaces) 
     }
 }
 
-TEST(ProtectedStore, TheFileIsReadableByItsOwnerOnlyWhateverTheUmask) {
+TEST(ProtectedStore, TheFileIsReadableByItsOwnerOnlyWhateverTheUmask)
+{
     Umask permissive(0);
     TempDir dir;
     const fs::path file = dir / std::string(ProtectedStore::FileName);
@@ -110,7 +113,8 @@ TEST(ProtectedStore, TheFileIsReadableByItsOwnerOnlyWhateverTheUmask) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
-TEST(Preferences, TextsAndIntegersAreReadOnlyAsTheirOwnKind) {
+TEST(Preferences, TextsAndIntegersAreReadOnlyAsTheirOwnKind)
+{
     TempDir dir;
     {
         Preferences preferences(dir.Path());

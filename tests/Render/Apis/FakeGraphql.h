@@ -26,7 +26,8 @@ using Json = nlohmann::ordered_json;
 
 // The service's documents, by the field they ask for; a request whose query is not one of these,
 // byte for byte, is refused.
-inline const std::map<std::string, std::string>& Documents() {
+inline const std::map<std::string, std::string>& Documents()
+{
     static const std::map<std::string, std::string> documents = {
         {"firebaseLogin", R"(mutation($email: String!,$password: String!, $lang: String) {
                     firebaseLogin(email: $email,password: $password,lang: $lang){
@@ -104,18 +105,21 @@ struct Reply {
 
 inline Reply Envelope(const Json& envelope, int status = 200) { return {status, envelope.dump()}; }
 
-inline Reply WithStatus(Reply reply, int status) {
+inline Reply WithStatus(Reply reply, int status)
+{
     reply.status = status;
     return reply;
 }
 
 // {"code": "0", "data": {field: data}}.
-inline Reply Data(const std::string& field, Json data) {
+inline Reply Data(const std::string& field, Json data)
+{
     return Envelope({{"code", "0"}, {"data", {{field, std::move(data)}}}});
 }
 
 // {"code": code, "errors": [{"message": message}]}.
-inline Reply Refusal(const std::string& code, const std::string& message) {
+inline Reply Refusal(const std::string& code, const std::string& message)
+{
     return Envelope({{"code", code}, {"errors", Json::array({{{"message", message}}})}});
 }
 
@@ -126,7 +130,8 @@ struct Received {
     std::string body;
     Json variables;
 
-    [[nodiscard]] std::string Header(const std::string& name) const {
+    [[nodiscard]] std::string Header(const std::string& name) const
+    {
         auto found = headers.find(name);
         return found == headers.end() ? std::string() : found->second;
     }
@@ -139,62 +144,73 @@ public:
 
     Service() : m_server(std::make_unique<FakeServers::Server>()) { Install(); }
     Service(const FakeServers::TestCertificates& certificates)
-        : m_server(std::make_unique<FakeServers::Server>(certificates.serverCertificate, certificates.serverKey)),
-          m_scheme("https") {
+        : m_server(std::make_unique<FakeServers::Server>(certificates.serverCertificate, certificates.serverKey))
+        , m_scheme("https")
+    {
         Install();
     }
 
     void Start() { m_server->Start(); }
 
     // The endpoint of a mirror ("default": the default endpoint).
-    [[nodiscard]] std::string Url(const std::string& mirror) const {
+    [[nodiscard]] std::string Url(const std::string& mirror) const
+    {
         return m_server->Url(mirror == "default" ? "/graphql" : "/" + mirror + "/graphql", m_scheme.c_str());
     }
 
     // The answer to every request for that field (replacing the built-in one).
-    void Answer(const std::string& field, Handler handler) {
+    void Answer(const std::string& field, Handler handler)
+    {
         std::lock_guard guard(m_lock);
         m_handlers[field] = std::move(handler);
     }
-    void Answer(const std::string& field, Reply reply) {
+    void Answer(const std::string& field, Reply reply)
+    {
         Answer(field, [reply](const Received&) { return reply; });
     }
     // Every request to the mirror gets this reply, whatever it asks.
-    void Fail(const std::string& mirror, Reply reply) {
+    void Fail(const std::string& mirror, Reply reply)
+    {
         std::lock_guard guard(m_lock);
         m_failures[mirror] = std::move(reply);
     }
 
     // For the benchmark: connections stay open between requests, and requests are not kept.
-    void KeepConnections() {
+    void KeepConnections()
+    {
         m_server->Routes().set_keep_alive_max_count(1'000'000);
         m_server->Routes().set_keep_alive_timeout(1);
         // Headers and body go out in separate writes: without this, delayed acknowledgements make
         // every answer on a kept connection wait ~40 ms.
         m_server->Routes().set_tcp_nodelay(true);
     }
-    void StopRecording() {
+    void StopRecording()
+    {
         std::lock_guard guard(m_lock);
         m_recording = false;
     }
 
-    [[nodiscard]] std::vector<Received> Requests() const {
+    [[nodiscard]] std::vector<Received> Requests() const
+    {
         std::lock_guard guard(m_lock);
         return m_received;
     }
-    [[nodiscard]] std::vector<std::string> Mirrors() const {
+    [[nodiscard]] std::vector<std::string> Mirrors() const
+    {
         std::vector<std::string> mirrors;
         for (const Received& received : Requests())
             mirrors.push_back(received.mirror);
         return mirrors;
     }
-    [[nodiscard]] size_t Count() const {
+    [[nodiscard]] size_t Count() const
+    {
         std::lock_guard guard(m_lock);
         return m_received.size();
     }
 
 private:
-    void Install() {
+    void Install()
+    {
         auto handle = [this](const httplib::Request& request, httplib::Response& response) {
             Reply reply = Handle(request);
             response.status = reply.status;
@@ -204,7 +220,8 @@ private:
         m_server->Routes().Post(R"(/([A-Za-z0-9_-]+)/graphql)", handle);
     }
 
-    Reply Handle(const httplib::Request& request) {
+    Reply Handle(const httplib::Request& request)
+    {
         Received received;
         received.mirror = request.matches.size() > 1 ? std::string(request.matches[1]) : "default";
         received.headers = request.headers;
@@ -230,7 +247,8 @@ private:
     }
 
     // What the service answers when the test scripted nothing.
-    static Reply Standard(const Received& received) {
+    static Reply Standard(const Received& received)
+    {
         const Json& variables = received.variables;
         const std::string& field = received.field;
         if (field == "firebaseLogin" || field == "firebaseSignin") {
@@ -263,7 +281,8 @@ private:
 // program can take the port while this lives.
 class DeadEndpoint {
 public:
-    DeadEndpoint() {
+    DeadEndpoint()
+    {
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -287,11 +306,13 @@ private:
 // Stored values in memory; writes fail while `failWrites` is set.
 class MemoryStore final : public Platform::Storage::TextStore {
 public:
-    [[nodiscard]] std::string GetString(std::string_view key) const override {
+    [[nodiscard]] std::string GetString(std::string_view key) const override
+    {
         auto found = values.find(std::string(key));
         return found == values.end() ? std::string() : found->second;
     }
-    [[nodiscard]] Platform::Status SetString(std::string_view key, std::string_view value) override {
+    [[nodiscard]] Platform::Status SetString(std::string_view key, std::string_view value) override
+    {
         if (failWrites)
             return Platform::Failure("memory store: writes fail");
         values[std::string(key)] = std::string(value);

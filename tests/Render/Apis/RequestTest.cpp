@@ -31,7 +31,8 @@ const std::vector<std::string> Mirrors = {"m1", "m2", "m3", "m4", "m5"};
 // clock.
 class AccountClientTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Request::Reset();
         m_service.Start();
         Request::defaultGraphqlUrl = m_service.Url("default");
@@ -52,19 +53,22 @@ protected:
         Request::SetClock([] { return Request::TimePoint(std::chrono::nanoseconds(1'798'395'637'123'456'789)); });
         Render::App::platform = "android";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Request::Reset();
         Render::App::platform.clear();
     }
 
     // Runs the main queue until the task has finished.
     template <class T>
-    T Run(const Platform::Task<T>& task) {
+    T Run(const Platform::Task<T>& task)
+    {
         EXPECT_TRUE(m_queue.RunUntil([&] { return task.IsDone(); }));
         return task.Result();
     }
     // The message of the task's failure (the test fails when it succeeds).
-    std::string Failure(const Platform::Task<Json>& task) {
+    std::string Failure(const Platform::Task<Json>& task)
+    {
         EXPECT_TRUE(m_queue.RunUntil([&] { return task.IsDone(); }));
         try {
             (void)task.Result();
@@ -75,7 +79,8 @@ protected:
         return {};
     }
     // Runs the queue until the service has seen `count` requests and their answers are back.
-    void RunUntilRequests(size_t count) {
+    void RunUntilRequests(size_t count)
+    {
         EXPECT_TRUE(m_queue.RunUntil([&] { return m_service.Count() >= count; }));
         m_queue.RunPending();
     }
@@ -93,7 +98,8 @@ protected:
 
 // --- endpoints and failover ---
 
-TEST_F(AccountClientTest, SteamUsesTheDefaultEndpointAndFailsWithoutFailover) {
+TEST_F(AccountClientTest, SteamUsesTheDefaultEndpointAndFailsWithoutFailover)
+{
     Render::App::platform = "steam";
     (void)Run(Request::GetStoreConfig(1, "render"));
     (void)Run(Request::FirebaseSendPasswordResetEmail("a@b.co", "en"));
@@ -109,7 +115,8 @@ TEST_F(AccountClientTest, SteamUsesTheDefaultEndpointAndFailsWithoutFailover) {
     EXPECT_EQ(Request::urls.size(), 5u);
 }
 
-TEST_F(AccountClientTest, OtherPlatformsPickOneMirrorAtRandomAndKeepIt) {
+TEST_F(AccountClientTest, OtherPlatformsPickOneMirrorAtRandomAndKeepIt)
+{
     m_picks = {2};
     (void)Run(Request::GetStoreConfig(1, "render"));
     (void)Run(Request::GetStoreConfig(1, "render"));
@@ -121,7 +128,8 @@ TEST_F(AccountClientTest, OtherPlatformsPickOneMirrorAtRandomAndKeepIt) {
                                                        m_service.Url("m5")}));
 }
 
-TEST_F(AccountClientTest, TransportFailuresMoveToAMirrorNotTriedYet) {
+TEST_F(AccountClientTest, TransportFailuresMoveToAMirrorNotTriedYet)
+{
     DeadEndpoint dead;
     struct Case {
         const char* name;
@@ -164,7 +172,8 @@ TEST_F(AccountClientTest, TransportFailuresMoveToAMirrorNotTriedYet) {
     }
 }
 
-TEST_F(AccountClientTest, EachMirrorIsTriedOnceThenTheLastOneFailsAtOnce) {
+TEST_F(AccountClientTest, EachMirrorIsTriedOnceThenTheLastOneFailsAtOnce)
+{
     for (const std::string& mirror : Mirrors)
         m_service.Fail(mirror, {503, ""});
     m_picks = {4, 0, 2, 1, 0};
@@ -184,7 +193,8 @@ TEST_F(AccountClientTest, EachMirrorIsTriedOnceThenTheLastOneFailsAtOnce) {
     EXPECT_EQ(m_service.Mirrors().back(), "m2");
 }
 
-TEST_F(AccountClientTest, AStatusOf400IsNoTransportFailureTheEnvelopeDecides) {
+TEST_F(AccountClientTest, AStatusOf400IsNoTransportFailureTheEnvelopeDecides)
+{
     m_service.Answer("firebaseSendPasswordResetEmail", WithStatus(Refusal("1", "EMAIL_NOT_FOUND"), 400));
     Platform::ConsoleCapture capture;
     EXPECT_EQ(Failure(Request::FirebaseSendPasswordResetEmail("a@b.co", "en")), "EMAIL_NOT_FOUND");
@@ -198,7 +208,8 @@ TEST_F(AccountClientTest, AStatusOf400IsNoTransportFailureTheEnvelopeDecides) {
 
 // --- envelope ---
 
-TEST_F(AccountClientTest, TheEnvelopeCodeDecidesAndTheFirstErrorMessageIsTheFailure) {
+TEST_F(AccountClientTest, TheEnvelopeCodeDecidesAndTheFirstErrorMessageIsTheFailure)
+{
     struct Case {
         const char* answer;
         bool succeeds;
@@ -238,7 +249,8 @@ TEST_F(AccountClientTest, TheEnvelopeCodeDecidesAndTheFirstErrorMessageIsTheFail
     EXPECT_EQ(m_pickCounts.size(), 1u);
 }
 
-TEST_F(AccountClientTest, ResultsThatAreNoObjectsFailOrGiveAnEmptyObject) {
+TEST_F(AccountClientTest, ResultsThatAreNoObjectsFailOrGiveAnEmptyObject)
+{
     // The e-mails yield none when the data is absent and fail on any other value.
     EXPECT_TRUE(Run(Request::FirebaseSendEmailVerification("en")).is_null());
     m_service.Answer("firebaseSendEmailVerification", Data("firebaseSendEmailVerification", true));
@@ -262,13 +274,15 @@ TEST_F(AccountClientTest, ResultsThatAreNoObjectsFailOrGiveAnEmptyObject) {
 
 // --- headers, body and stored values ---
 
-TEST_F(AccountClientTest, RequestsCarryJsonHeadersAndTheStoredTokenOnlyWhenThereIsOne) {
+TEST_F(AccountClientTest, RequestsCarryJsonHeadersAndTheStoredTokenOnlyWhenThereIsOne)
+{
     (void)Run(Request::FirebaseSendPasswordResetEmail("a@b.co", "en"));
     m_protected.values["token"] = "tok-9";
     (void)Run(Request::FirebaseSendPasswordResetEmail("a@b.co", "en"));
     // Not a document of the service: it refuses, but the headers arrived.
-    EXPECT_EQ(Failure(Request::PostAsync(m_service.Url("m2"), Json{{"query", "x"}}, Json{{"X-Trace", 7}, {"X-Name", "n"}})),
-              "unknown document");
+    EXPECT_EQ(
+        Failure(Request::PostAsync(m_service.Url("m2"), Json{{"query", "x"}}, Json{{"X-Trace", 7}, {"X-Name", "n"}})),
+        "unknown document");
 
     std::vector<Received> requests = m_service.Requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -288,7 +302,8 @@ TEST_F(AccountClientTest, RequestsCarryJsonHeadersAndTheStoredTokenOnlyWhenThere
     EXPECT_LT(requests[0].body.find("\"query\""), requests[0].body.find("\"variables\""));
 }
 
-TEST_F(AccountClientTest, SignInStoresTokenAndUserAndSendsTheVerificationWithTheNewToken) {
+TEST_F(AccountClientTest, SignInStoresTokenAndUserAndSendsTheVerificationWithTheNewToken)
+{
     m_service.Answer("firebaseLogin", [](const Received& request) {
         return Data("firebaseLogin", {{"uuid", "u-7"},
                                       {"token", "tok-new"},
@@ -320,7 +335,8 @@ TEST_F(AccountClientTest, SignInStoresTokenAndUserAndSendsTheVerificationWithThe
     EXPECT_EQ(m_protected.values["token"], "tok-new");
 }
 
-TEST_F(AccountClientTest, SignUpSendsTheRegisterRecordAndStoresLikeASignIn) {
+TEST_F(AccountClientTest, SignUpSendsTheRegisterRecordAndStoresLikeASignIn)
+{
     Json user = Run(Request::FirebaseSignin("new@b.co", "pass-123", "ja-JP", 42));
     EXPECT_EQ(user.value("token", ""), "tok-new@b.co");
     EXPECT_EQ(m_protected.values["token"], "tok-new@b.co");
@@ -335,7 +351,8 @@ TEST_F(AccountClientTest, SignUpSendsTheRegisterRecordAndStoresLikeASignIn) {
                     {"register", {{"type", "kind-test"}, {"meta", {{"lang", "ja-JP"}, {"storeId", 42}}}}}}));
 }
 
-TEST_F(AccountClientTest, ASignInAnswerWithoutATokenFailsAndKeepsTheStoredValues) {
+TEST_F(AccountClientTest, ASignInAnswerWithoutATokenFailsAndKeepsTheStoredValues)
+{
     const Json answers[] = {
         nullptr,
         true,
@@ -350,8 +367,8 @@ TEST_F(AccountClientTest, ASignInAnswerWithoutATokenFailsAndKeepsTheStoredValues
         m_service.Answer("firebaseSignin", Data("firebaseSignin", data));
         EXPECT_EQ(Failure(Request::FirebaseLogin("a@b.co", "pass-123", "en")), "no token in answer");
         EXPECT_EQ(Failure(Request::FirebaseSignin("a@b.co", "pass-123", "en", 1)), "no token in answer");
-        EXPECT_EQ(m_protected.values, (std::map<std::string, std::string>{{"token", "tok-old"},
-                                                                          {"user", "{\"uuid\": \"old\"}"}}));
+        EXPECT_EQ(m_protected.values,
+                  (std::map<std::string, std::string>{{"token", "tok-old"}, {"user", "{\"uuid\": \"old\"}"}}));
     }
     // The same when the store cannot keep the token: the failure is not reported as a sign-in.
     m_protected.values.clear();
@@ -361,7 +378,8 @@ TEST_F(AccountClientTest, ASignInAnswerWithoutATokenFailsAndKeepsTheStoredValues
     EXPECT_TRUE(m_protected.values.empty());
 }
 
-TEST_F(AccountClientTest, NoLogLineHoldsAPasswordATokenOrTheUser) {
+TEST_F(AccountClientTest, NoLogLineHoldsAPasswordATokenOrTheUser)
+{
     m_protected.values["token"] = "tok-stored-secret";
     m_service.Fail("m1", {502, ""});
     m_service.Answer("firebaseLogin",
@@ -382,15 +400,16 @@ TEST_F(AccountClientTest, NoLogLineHoldsAPasswordATokenOrTheUser) {
     EXPECT_TRUE(capture.Contains("not JSON (parse error at byte"));
 
     // A sign-in that succeeds logs nothing of the user it stores.
-    m_service.Answer("firebaseLogin", Data("firebaseLogin", {{"token", "tok-fresh-secret"},
-                                                              {"email", "secret-user@b.co"},
-                                                              {"email_verified", true}}));
+    m_service.Answer("firebaseLogin",
+                     Data("firebaseLogin",
+                          {{"token", "tok-fresh-secret"}, {"email", "secret-user@b.co"}, {"email_verified", true}}));
     (void)Run(Request::FirebaseLogin("secret-user@b.co", "pass-secret", "en"));
     for (const auto& line : capture.Lines())
         EXPECT_EQ(line.text.find("secret"), std::string::npos) << line.text;
 }
 
-TEST_F(AccountClientTest, MaskedTextHidesTokensAtEveryDepth) {
+TEST_F(AccountClientTest, MaskedTextHidesTokensAtEveryDepth)
+{
     Json answer = {{"token", "a"}, {"list", Json::array({{{"token", 1}}, "token"})}, {"tokens", "kept"}};
     EXPECT_EQ(Json::parse(Request::MaskedText(answer)),
               (Json{{"token", "***"}, {"list", Json::array({{{"token", "***"}}, "token"})}, {"tokens", "kept"}}));
@@ -398,7 +417,8 @@ TEST_F(AccountClientTest, MaskedTextHidesTokensAtEveryDepth) {
 
 // --- play time ---
 
-TEST_F(AccountClientTest, PlayTimeIsRecordedOnlyWithATokenAndEndedOnlyWithARecord) {
+TEST_F(AccountClientTest, PlayTimeIsRecordedOnlyWithATokenAndEndedOnlyWithARecord)
+{
     EXPECT_EQ(Run(Request::AddStorePlayTime(7, "pack")), Json::object());
     EXPECT_EQ(Run(Request::SetStorePlayTime(2)), Json::object());
     EXPECT_EQ(m_service.Count(), 0u);
@@ -433,7 +453,8 @@ TEST_F(AccountClientTest, PlayTimeIsRecordedOnlyWithATokenAndEndedOnlyWithARecor
     EXPECT_EQ(m_preferences.values["StorePlayTimeUUID"], "play-1");
 }
 
-TEST(AccountClientTime, UtcTextHasSevenFractionalDigitsAndZ) {
+TEST(AccountClientTime, UtcTextHasSevenFractionalDigitsAndZ)
+{
     using namespace std::chrono;
     struct Case {
         Request::TimePoint time;
@@ -453,7 +474,8 @@ TEST(AccountClientTime, UtcTextHasSevenFractionalDigitsAndZ) {
 
 // --- store configuration and missing settings ---
 
-TEST_F(AccountClientTest, StoreConfigurationIsAskedByIdAndPathAndOfflineGivesAnEmptyObject) {
+TEST_F(AccountClientTest, StoreConfigurationIsAskedByIdAndPathAndOfflineGivesAnEmptyObject)
+{
     Json config = Run(Request::GetStoreConfig(12, "render"));
     EXPECT_EQ(config.value("sign", Json()).value("android", Json()).value("platform", ""), "android");
     ASSERT_EQ(m_service.Count(), 1u);
@@ -469,7 +491,8 @@ TEST_F(AccountClientTest, StoreConfigurationIsAskedByIdAndPathAndOfflineGivesAnE
     EXPECT_TRUE(capture.Contains("URL:" + dead.Url()));
 }
 
-TEST_F(AccountClientTest, EmptyEndpointSettingsFailWithAClearLineAndSendNothing) {
+TEST_F(AccountClientTest, EmptyEndpointSettingsFailWithAClearLineAndSendNothing)
+{
     Request::defaultGraphqlUrl.clear();
     Request::urls.clear();
     Platform::ConsoleCapture capture;
@@ -485,7 +508,8 @@ TEST_F(AccountClientTest, EmptyEndpointSettingsFailWithAClearLineAndSendNothing)
     EXPECT_EQ(m_service.Mirrors(), (std::vector<std::string>{"default"}));
 }
 
-TEST(AccountClientTls, TalksToTheServiceOverHttpsWithTheTestAuthority) {
+TEST(AccountClientTls, TalksToTheServiceOverHttpsWithTheTestAuthority)
+{
     TestFiles::TempDir folder;
     FakeServers::TestCertificates certificates = FakeServers::MakeTestCertificates(folder.Path());
     FakeGraphql::Service service(certificates);

@@ -11,12 +11,14 @@ namespace {
 
 using Game::Json;
 
-void Warn(std::string_view where, std::string_view what, const Json& found) {
+void Warn(std::string_view where, std::string_view what, const Json& found)
+{
     Platform::Console::Warning(fmt::format("忽略錯誤: {0} {1}, found {2}", where, what,
                                            found.dump(-1, ' ', false, Json::error_handler_t::replace).substr(0, 60)));
 }
 
-std::string TextField(const Json& entry, std::string_view key, const std::string& where) {
+std::string TextField(const Json& entry, std::string_view key, const std::string& where)
+{
     auto found = entry.find(key);
     if (found == entry.end() || found->is_null())
         return {};
@@ -27,7 +29,8 @@ std::string TextField(const Json& entry, std::string_view key, const std::string
     return found->get<std::string>();
 }
 
-std::vector<std::string> Languages(const Json& entry, const std::string& where) {
+std::vector<std::string> Languages(const Json& entry, const std::string& where)
+{
     std::vector<std::string> languages;
     auto found = entry.find("supportLanguages");
     if (found == entry.end() || found->is_null())
@@ -47,7 +50,8 @@ std::vector<std::string> Languages(const Json& entry, const std::string& where) 
 
 // The entries of the map at `key` that are objects, each handed to `read` with its path.
 template <class Entry, class Read>
-std::map<std::string, Entry> Entries(const Json& answer, std::string_view key, std::string_view source, Read read) {
+std::map<std::string, Entry> Entries(const Json& answer, std::string_view key, std::string_view source, Read read)
+{
     std::map<std::string, Entry> entries;
     auto found = answer.find(key);
     if (found == answer.end() || found->is_null())
@@ -71,7 +75,8 @@ std::map<std::string, Entry> Entries(const Json& answer, std::string_view key, s
 
 } // namespace
 
-StoreRender StoreRender::FromJson(const Game::Json& answer, std::string_view source) {
+StoreRender StoreRender::FromJson(const Game::Json& answer, std::string_view source)
+{
     StoreRender config;
     if (answer.is_null())
         return config;

@@ -31,7 +31,8 @@ struct StoreRender {
     // out: an answer that is not an object gives an empty configuration, an entry that is not an
     // object (or an advertisement whose scene is not a record) is dropped, a wrong field stays
     // empty. Never fails.
-    [[nodiscard]] static StoreRender FromJson(const Game::Json& answer, std::string_view source = "store configuration");
+    [[nodiscard]] static StoreRender FromJson(const Game::Json& answer,
+                                              std::string_view source = "store configuration");
 };
 
 } // namespace Render::Structs::Classify

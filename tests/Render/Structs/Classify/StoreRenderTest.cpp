@@ -7,7 +7,8 @@
 using Render::Structs::Classify::StoreRender;
 using Json = nlohmann::ordered_json;
 
-TEST(StoreRender, ReadsSignAndAdvertisementEntriesByPlatformWord) {
+TEST(StoreRender, ReadsSignAndAdvertisementEntriesByPlatformWord)
+{
     Json answer = Json::parse(R"({
         "sign": {"android": {"platform": "android", "supportLanguages": ["en", "zh-TW"]},
                  "steam": {"platform": "steam"}},
@@ -29,7 +30,8 @@ TEST(StoreRender, ReadsSignAndAdvertisementEntriesByPlatformWord) {
     EXPECT_EQ(ad.scene.layout.value_or(""), "main");
 }
 
-TEST(StoreRender, WhatDoesNotReadIsLeftOutWithAWarning) {
+TEST(StoreRender, WhatDoesNotReadIsLeftOutWithAWarning)
+{
     struct Case {
         const char* answer;
         size_t sign;
