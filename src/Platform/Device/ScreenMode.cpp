@@ -10,7 +10,7 @@ Resolution SdlScreenMode::CurrentResolution() const
 {
     SDL_Window* window = m_windowId == 0 ? nullptr : SDL_GetWindowFromID(m_windowId);
     const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
-    SDL_DisplayMode mode {};
+    SDL_DisplayMode mode{};
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0)
         return {};
     return {mode.w, mode.h};

@@ -8,11 +8,11 @@
 #include "Render/Models/I18n.h"
 
 #include "Render/App/SigninPopup.h"
+#include "Render/Utils/Number.h"
 #include "Render/View/LoadingView/LoadingCycle.h"
 #include "Render/View/Popup/PopupBugReport.h"
 #include "Render/View/Popup/PopupLoading.h"
 #include "Render/View/ViewObjects/ZoSceneViewObject.h"
-#include "Render/Utils/Number.h"
 
 #include "Platform/Device/ScreenMode.h"
 

@@ -14,14 +14,14 @@
 #include "Render/Models/Plugin.h"
 #include "Render/Models/Scene.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
-#include "Render/Structs/Classify/StoreRender.h"
 #include "Render/Structs/App/Config.h"
 #include "Render/Structs/App/DispatchArgs.h"
+#include "Render/Structs/Classify/StoreRender.h"
 
 #include "Platform/Core/Task.h"
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>

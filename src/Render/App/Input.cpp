@@ -51,7 +51,8 @@ void App::Update()
             if (enableLongPress)
                 BeginLongPress();
         }
-        if (enableLongPress && (input->IsHeld(KeyCode::Mouse0) || AnyClickKey([&](KeyCode key) { return input->IsHeld(key); })))
+        if (enableLongPress &&
+            (input->IsHeld(KeyCode::Mouse0) || AnyClickKey([&](KeyCode key) { return input->IsHeld(key); })))
             HandleLongPress();
         const bool mouseUp = input->WentUp(KeyCode::Mouse0);
         if (mouseUp || AnyClickKey([&](KeyCode key) { return input->WentUp(key); })) {
@@ -76,7 +77,8 @@ void App::Update()
 
     // Every object is updated on its own: one that fails is logged and the others still run.
     ForEachGuarded<Components::GameObjects::ZoGameObject>(audios, "audio update", [](auto& audio) { audio.Update(); });
-    ForEachGuarded<Scenes::ZoPlugin>(plugins, "plugin update", [](Scenes::ZoPlugin& plugin) { plugin.Update().Detach(); });
+    ForEachGuarded<Scenes::ZoPlugin>(plugins, "plugin update",
+                                     [](Scenes::ZoPlugin& plugin) { plugin.Update().Detach(); });
     ForEachGuarded<Scenes::ZoScene>(scenes, "scene update", [](Scenes::ZoScene& scene) { scene.Update().Detach(); });
 }
 

@@ -25,7 +25,7 @@ void App::RunPluginJob(const std::string& pluginId, const JobRecord& job, const 
         } else if (parameters) {
             Models::AbstractBaseScene& pluginModel = open->Model();
             if (!pluginModel.Parameters)
-                pluginModel.Parameters = JsonMap {};
+                pluginModel.Parameters = JsonMap{};
             for (const auto& [name, value] : *parameters)
                 (*pluginModel.Parameters)[name] = value;
             open->SetProps();
@@ -38,9 +38,9 @@ void App::RunPluginJob(const std::string& pluginId, const JobRecord& job, const 
 
 void App::OpenPlugin(const std::string& pluginId, const JobRecord& job, const std::optional<JsonMap>& parameters)
 {
-    auto found = std::find_if(_pluginModels.begin(), _pluginModels.end(), [&](const std::shared_ptr<Models::Plugin>& each) {
-        return each && each->Uuid() == pluginId;
-    });
+    auto found =
+        std::find_if(_pluginModels.begin(), _pluginModels.end(),
+                     [&](const std::shared_ptr<Models::Plugin>& each) { return each && each->Uuid() == pluginId; });
     std::shared_ptr<Models::Plugin> pluginModel;
     if (found != _pluginModels.end()) {
         pluginModel = *found;
@@ -83,8 +83,9 @@ void App::OpenPlugin(const std::string& pluginId, const JobRecord& job, const st
 void App::ClosePlugin(const PluginPtr& plugin)
 {
     std::erase_if(m_closingPlugins, [](const std::weak_ptr<Scenes::ZoPlugin>& each) { return each.expired(); });
-    const bool closing = std::any_of(m_closingPlugins.begin(), m_closingPlugins.end(),
-                                     [&](const std::weak_ptr<Scenes::ZoPlugin>& each) { return each.lock() == plugin; });
+    const bool closing =
+        std::any_of(m_closingPlugins.begin(), m_closingPlugins.end(),
+                    [&](const std::weak_ptr<Scenes::ZoPlugin>& each) { return each.lock() == plugin; });
     // Its destroy lists run once: a second close while the first is under way is ignored.
     if (closing)
         return;
@@ -99,10 +100,12 @@ void App::ClosePlugin(const PluginPtr& plugin)
             return each.expired() || each.lock() == self;
         });
     }));
-    plugin->Destroy([weak, removed] {
-        if (const PluginPtr self = weak.lock())
-            self->ExitTransition(removed).Detach();
-    }).Detach();
+    plugin
+        ->Destroy([weak, removed] {
+            if (const PluginPtr self = weak.lock())
+                self->ExitTransition(removed).Detach();
+        })
+        .Detach();
 }
 
 App::PluginPtr App::FindPluginByUuid(const std::string& id) const
@@ -125,7 +128,7 @@ int App::GetPluginSortOrderMax(int specSortOrder) const
     // Summed wide and kept in the canvas range; plugins at the top order draw in opening order.
     const std::int64_t sum = static_cast<std::int64_t>(specSortOrder) + highest;
     return static_cast<int>(std::clamp<std::int64_t>(sum, Platform::Widgets::Canvas::MinSortingOrder,
-                                                      Platform::Widgets::Canvas::MaxSortingOrder - 1));
+                                                     Platform::Widgets::Canvas::MaxSortingOrder - 1));
 }
 
 void App::RaisePluginJob(const ScenePtr& scene, const std::string& pluginId, const std::string& action)

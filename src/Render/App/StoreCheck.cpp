@@ -1,7 +1,7 @@
 // The store configuration and the check that offers the sign-in popup and the advertisement plugin.
+#include "Render/Apis/Request.h"
 #include "Render/App/App.h"
 #include "Render/App/SigninPopup.h"
-#include "Render/Apis/Request.h"
 #include "Render/LogLog.h"
 #include "Render/Models/Db.h"
 #include "Render/Utils/Number.h"
@@ -34,8 +34,9 @@ template <class Entry>
 bool Offers(const std::map<std::string, Entry>& entries, const std::string& language)
 {
     const auto found = entries.find(App::platform);
-    return found != entries.end() && std::find(found->second.supportLanguages.begin(), found->second.supportLanguages.end(),
-                                               language) != found->second.supportLanguages.end();
+    return found != entries.end() &&
+           std::find(found->second.supportLanguages.begin(), found->second.supportLanguages.end(), language) !=
+               found->second.supportLanguages.end();
 }
 
 // Only the game's own service, over TLS with its certificate checked, may hand over a scene to run:
@@ -80,10 +81,7 @@ bool App::IsBugReportActive()
     return popup && popup->isActive;
 }
 
-void App::RequestStoreConfig(int id)
-{
-    StoreRequest::Run(m_alive, this, id).Detach();
-}
+void App::RequestStoreConfig(int id) { StoreRequest::Run(m_alive, this, id).Detach(); }
 
 void App::OnStoreConfig(int id, const Structs::Game::Json& answer, bool trusted)
 {
@@ -94,8 +92,9 @@ void App::OnStoreConfig(int id, const Structs::Game::Json& answer, bool trusted)
         if (trusted)
             model->AddPlugin("advertisement", advertisement->second.scene);
         else
-            Platform::Console::Warning("store configuration " + std::to_string(id) +
-                            ": the advertisement is not run, its answer did not come over TLS from the game's service");
+            Platform::Console::Warning(
+                "store configuration " + std::to_string(id) +
+                ": the advertisement is not run, its answer did not come over TLS from the game's service");
     }
     CheckIfPopupSignAd();
 }

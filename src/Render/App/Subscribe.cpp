@@ -20,11 +20,12 @@ void App::Subscribe(Models::AbstractBaseScene& sceneModel)
             [this](const std::string& id, const JobRecord& job, const std::optional<JsonMap>& parameters) {
                 RunPluginJob(id, job, parameters);
             }));
-    sceneModel.Next = Guard(std::function<void(const DispatchArgs&)>([this](const DispatchArgs& args) { Dispatcher(args); }));
+    sceneModel.Next =
+        Guard(std::function<void(const DispatchArgs&)>([this](const DispatchArgs& args) { Dispatcher(args); }));
     sceneModel.CgPlayback =
         Guard(std::function<void(const std::string&)>([this](const std::string& key) { CgPlayback(key); }));
-    sceneModel.Screen = Guard(std::function<void(int, int, int)>(
-        [this](int type, int width, int height) { Screen(type, width, height); }));
+    sceneModel.Screen = Guard(
+        std::function<void(int, int, int)>([this](int type, int width, int height) { Screen(type, width, height); }));
     sceneModel.Language = Guard(std::function<void(const std::string&, const std::string&)>(
         [this](const std::string& action, const std::string& code) { Language(action, code); }));
     sceneModel.Exit = Guard(std::function<void()>([this] { OnExit(); }));
@@ -36,7 +37,8 @@ void App::Screen(int type, int, int)
     if (type != 2 || !screenMode)
         return;
     const Platform::Device::Resolution display = screenMode->CurrentResolution();
-    if (Platform::Status changed = screenMode->SetResolution(display, Platform::Device::WindowMode::FullScreenWindow); !changed)
+    if (Platform::Status changed = screenMode->SetResolution(display, Platform::Device::WindowMode::FullScreenWindow);
+        !changed)
         LogLog::Error(changed.Error());
 }
 

@@ -67,7 +67,7 @@ TEST_F(DirectorTest, ALanguageChangeStoresTheChoiceAndAsksForRerenders)
 {
     Start(DirectorFixture("plugins.json"));
     Frames(2);
-    EXPECT_EQ(OpenPlugins(), (std::vector<std::string> {"language"})) << "no language chosen yet";
+    EXPECT_EQ(OpenPlugins(), (std::vector<std::string>{"language"})) << "no language chosen yet";
     app->sceneCanvas->Model().Language("pick", "fr");
     EXPECT_EQ(Render::Models::Db::GetLanguage(), "en") << "only \"change\" changes it";
     app->plugins[0]->Model().Language("change", "ja");
@@ -77,7 +77,7 @@ TEST_F(DirectorTest, ALanguageChangeStoresTheChoiceAndAsksForRerenders)
     EXPECT_TRUE(app->sceneCanvas->needRenderAll);
     // The check runs again: the sign-in popup is asked in the chosen language.
     ASSERT_FALSE(signin.shown.empty());
-    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string> {false, "ja"}));
+    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string>{false, "ja"}));
     EXPECT_EQ(signin.scene, app->currentZoScene);
 }
 
@@ -86,12 +86,12 @@ TEST_F(DirectorTest, AFullScreenWindowIsAskedBySettingOrByAScene)
     using Platform::Device::ScriptedScreenMode;
     using Platform::Device::WindowMode;
     StartWithSettings(PlayTimeGame, {{"sys.env.resolutionType.1", 2}});
-    const ScriptedScreenMode::Change fullScreen {{2560, 1440}, WindowMode::FullScreenWindow};
-    EXPECT_EQ(screen.Changes(), std::vector {fullScreen});
+    const ScriptedScreenMode::Change fullScreen{{2560, 1440}, WindowMode::FullScreenWindow};
+    EXPECT_EQ(screen.Changes(), std::vector{fullScreen});
     app->sceneCanvas->Model().Screen(1, 800, 600);
     EXPECT_EQ(screen.Changes().size(), 1u) << "only type 2 changes the mode";
     app->sceneCanvas->Model().Screen(2, 800, 600);
-    EXPECT_EQ(screen.Changes(), (std::vector {fullScreen, fullScreen})) << "at the display's own size";
+    EXPECT_EQ(screen.Changes(), (std::vector{fullScreen, fullScreen})) << "at the display's own size";
 }
 
 } // namespace

@@ -91,7 +91,9 @@ protected:
     {
         const double now = engine.GetClock().NowMs();
         pointer.KeyDown(now + 1, key).KeyUp(now + 1 + std::max(holdMs, Platform::Clock::HeadlessFrameMs), key);
-        Frames(1 + static_cast<int>(std::max(holdMs, Platform::Clock::HeadlessFrameMs) / Platform::Clock::HeadlessFrameMs) + 1);
+        Frames(1 +
+               static_cast<int>(std::max(holdMs, Platform::Clock::HeadlessFrameMs) / Platform::Clock::HeadlessFrameMs) +
+               1);
     }
     // The key goes down in the next frame and stays held for `holdMs` of frames (they run).
     void Hold(Platform::Input::KeyCode key, double holdMs)
@@ -117,8 +119,8 @@ protected:
         return *Render::View::LoadingView::LoadingCycle::Singleton();
     }
 
-    Platform::Device::ScriptedNetwork network {true};
-    Platform::Device::ScriptedScreenMode screen {{2560, 1440}};
+    Platform::Device::ScriptedNetwork network{true};
+    Platform::Device::ScriptedScreenMode screen{{2560, 1440}};
     RecordingSigninPopup signin;
 };
 

@@ -152,7 +152,7 @@ TEST_F(DirectorTest, TheNewestSceneRunsItsKeyboardCallbacksAndLongPressHandlers)
     home->RegisterKeyboardEventCallback([] { throw std::runtime_error("broken binding"); });
     home->RegisterKeyboardEventCallback([&] { ++keyboard; });
     home->RegisterKeyboardEventCallback(nullptr);
-    for (auto [device, counter] : {std::pair {LongPressDevice::Mouse, &mouse}, std::pair {LongPressDevice::Key, &keys}}) {
+    for (auto [device, counter] : {std::pair{LongPressDevice::Mouse, &mouse}, std::pair{LongPressDevice::Key, &keys}}) {
         auto handler = std::make_shared<Render::Scenes::LongPressHandler>();
         handler->Setup("button:c1", 100, [counter] { ++*counter; });
         home->AddLongPressHandler("button:c1", handler, device);

@@ -18,7 +18,7 @@ TEST_F(DirectorTest, PluginsOpenStackUpdateAndCloseOnce)
     RaisePlugin("menu", "open");
     RaisePlugin("options", "open");
     Frames(3);
-    ASSERT_EQ(OpenPlugins(), (std::vector<std::string> {"menu", "options"}));
+    ASSERT_EQ(OpenPlugins(), (std::vector<std::string>{"menu", "options"}));
     EXPECT_EQ(app->plugins[0]->Canvas()->SortingOrder(), 11);
     EXPECT_EQ(app->plugins[1]->Canvas()->SortingOrder(), 12) << "each plugin above the highest open one";
     EXPECT_EQ(Count("menu:mounted"), 1u);
@@ -31,8 +31,8 @@ TEST_F(DirectorTest, PluginsOpenStackUpdateAndCloseOnce)
     // Opening an open plugin with parameters updates its parameters and props, without parameters
     // it changes nothing; parameters given at the first open are kept apart from "none".
     EXPECT_FALSE(app->plugins[0]->Model().Parameters.has_value());
-    RaisePlugin("menu", "open", JsonMap {{"title", "Paused"}});
-    RaisePlugin("menu", "open", JsonMap {{"page", 3}});
+    RaisePlugin("menu", "open", JsonMap{{"title", "Paused"}});
+    RaisePlugin("menu", "open", JsonMap{{"page", 3}});
     RaisePlugin("menu", "open");
     ASSERT_EQ(OpenPlugins().size(), 2u);
     const JsonMap& props = *app->plugins[0]->GetProps();
@@ -44,16 +44,16 @@ TEST_F(DirectorTest, PluginsOpenStackUpdateAndCloseOnce)
     RaisePlugin("menu", "close");
     RaisePlugin("menu", "close");
     Frames(2);
-    EXPECT_EQ(OpenPlugins(), (std::vector<std::string> {"menu", "options"})) << "open until its close has ended";
+    EXPECT_EQ(OpenPlugins(), (std::vector<std::string>{"menu", "options"})) << "open until its close has ended";
     Frames(10);
-    EXPECT_EQ(OpenPlugins(), (std::vector<std::string> {"options"}));
+    EXPECT_EQ(OpenPlugins(), (std::vector<std::string>{"options"}));
     EXPECT_EQ(Count("menu:leave.begin"), 1u);
     EXPECT_EQ(Count("menu:destroyed"), 1u);
 
     // Reopened, the cached model gets the new (null) parameters.
     RaisePlugin("menu", "open");
     Frames(2);
-    EXPECT_EQ(OpenPlugins(), (std::vector<std::string> {"options", "menu"}));
+    EXPECT_EQ(OpenPlugins(), (std::vector<std::string>{"options", "menu"}));
     EXPECT_FALSE(app->plugins[1]->Model().Parameters.has_value());
     EXPECT_EQ(app->_pluginModels.size(), 2u);
 }
@@ -94,7 +94,8 @@ TEST_F(DirectorTest, SortOrdersStayInTheCanvasRange)
         EXPECT_EQ(app->plugins[0]->Canvas()->SortingOrder(), each.firstOrder) << each.what;
         EXPECT_EQ(app->plugins[1]->Canvas()->SortingOrder(), each.secondOrder) << each.what;
         // At equal orders the later plugin draws on top: its canvas comes later among the scenes'.
-        EXPECT_GT(app->plugins[1]->GetRootGameObject()->SiblingIndex(), app->plugins[0]->GetRootGameObject()->SiblingIndex())
+        EXPECT_GT(app->plugins[1]->GetRootGameObject()->SiblingIndex(),
+                  app->plugins[0]->GetRootGameObject()->SiblingIndex())
             << each.what;
         app->StopAll("plugin");
         Frames(15);
@@ -107,7 +108,7 @@ TEST_F(DirectorTest, EscapeTogglesTheMenu)
     Frames(2);
     app->OnKeypressEscape();
     Frames(2);
-    EXPECT_EQ(OpenPlugins(), (std::vector<std::string> {"menu"}));
+    EXPECT_EQ(OpenPlugins(), (std::vector<std::string>{"menu"}));
     app->OnKeypressEscape();
     Frames(12);
     EXPECT_TRUE(app->plugins.empty());

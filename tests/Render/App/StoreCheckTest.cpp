@@ -68,13 +68,13 @@ TEST_F(StoreCheckTest, AnAnswerOverTlsOffersTheSignInAndRunsTheStoresAdvertiseme
     FakeGraphql::Service service(certificates);
     PlayAgainst(service, certificates.caCertificate.string());
     ASSERT_FALSE(signin.shown.empty());
-    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string> {true, "en"}));
+    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string>{true, "en"}));
     EXPECT_EQ(signin.scene, app->currentZoScene);
-    EXPECT_EQ(OpenPlugins(), (std::vector<std::string> {"advertisement"}));
+    EXPECT_EQ(OpenPlugins(), (std::vector<std::string>{"advertisement"}));
     EXPECT_EQ(Count("advertisement:from-store"), 1u);
     EXPECT_EQ(Count("advertisement:built-in"), 0u);
     ASSERT_EQ(service.Requests().size(), 1u);
-    EXPECT_EQ(service.Requests()[0].variables, (Json {{"id", 7}, {"path", "render"}}));
+    EXPECT_EQ(service.Requests()[0].variables, (Json{{"id", 7}, {"path", "render"}}));
     Request::SetHttpClient(nullptr);
 }
 
@@ -83,7 +83,7 @@ TEST_F(StoreCheckTest, AnAnswerWithoutTlsRunsNoSceneOfItsOwn)
     Platform::ConsoleCapture console;
     FakeGraphql::Service service;
     PlayAgainst(service);
-    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string> {true, "en"}));
+    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string>{true, "en"}));
     EXPECT_TRUE(console.Contains("the advertisement is not run"));
     EXPECT_EQ(Count("advertisement:from-store"), 0u);
     EXPECT_EQ(app->model->FindPluginByUuid("advertisement").name, "Built-in advertisement");
@@ -96,16 +96,16 @@ TEST_F(StoreCheckTest, TheSignInIsOfferedOnTheHomeSceneAndMainLayoutsToPlayersNo
     StartWithSettings(DirectorFixture("plugins.json"), {{"sys.env.selectLanguage.1", "ja"}});
     Frames(2);
     network.SetReachable(true);
-    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string> {false, "ja"})) << "nothing offered before the answer";
+    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string>{false, "ja"})) << "nothing offered before the answer";
     app->OnStoreConfig(7, StoreAnswer(), true);
-    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string> {true, "ja"}));
+    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string>{true, "ja"}));
     EXPECT_TRUE(app->plugins.empty()) << "the advertisement is not offered in Japanese";
 
     signin.active = false; // the player closes it
     Press(Platform::Input::KeyCode::Space);
     Frames(2);
     ASSERT_EQ(Current(), "chapter");
-    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string> {true, "ja"})) << "layout \"main\"";
+    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string>{true, "ja"})) << "layout \"main\"";
     const size_t asked = signin.shown.size();
     signin.active = false;
     Press(Platform::Input::KeyCode::Space);
@@ -130,8 +130,8 @@ TEST_F(StoreCheckTest, WithoutALanguageTheHomeSceneOffersTheLanguageChooserOnly)
     EXPECT_TRUE(app->storeConfig.empty()) << "offline: nothing is asked";
     app->OnStoreConfig(7, StoreAnswer(), true);
     Frames(2);
-    EXPECT_EQ(OpenPlugins(), (std::vector<std::string> {"language"}));
-    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string> {false, "default"}));
+    EXPECT_EQ(OpenPlugins(), (std::vector<std::string>{"language"}));
+    EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string>{false, "default"}));
 }
 
 TEST_F(StoreCheckTest, AnswersThatDoNotReadGiveNoPluginAndTheStoryGoesOn)
