@@ -15,7 +15,7 @@ else()
   set(STORYPLAYER_HUB_MODE_LITERAL "false")
 endif()
 # A development build has the environment word "dev"; a release build none.
-if(CMAKE_BUILD_TYPE STREQUAL "Release" OR CMAKE_BUILD_TYPE STREQUAL "MinSizeRel")
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   set(STORYPLAYER_ENV "")
 else()
   set(STORYPLAYER_ENV "dev")
