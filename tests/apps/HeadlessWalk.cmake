@@ -1,9 +1,16 @@
-# storyplayer --headless over the fixture game with an input script: status 0, the script's
-# screenshot and the last frame written, the save file in the data folder only.
+# storyplayer over the fixture game with an input script, headless or (WINDOW set) in a window:
+# status 0, the script's screenshot and the last frame written, the save file in the data folder.
+# A window run without a display is skipped (see CMakeLists.txt). Leaks of the display's driver libraries
+# are theirs, not the player's: window runs do not check for leaks.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
+set(mode --headless)
+if(WINDOW)
+  set(mode "")
+  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+endif()
 execute_process(
-  COMMAND "${PLAYER}" --headless --input "${SCRIPT}" --screenshot "${WORK}/last.png" --data "${WORK}/data" "${GAME}"
+  COMMAND "${PLAYER}" ${mode} --input "${SCRIPT}" --screenshot "${WORK}/last.png" --data "${WORK}/data" "${GAME}"
   WORKING_DIRECTORY "${WORK}"
   RESULT_VARIABLE status ERROR_VARIABLE log)
 if(NOT status EQUAL 0)

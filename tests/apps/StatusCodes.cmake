@@ -5,6 +5,7 @@ file(MAKE_DIRECTORY "${WORK}/empty" "${WORK}/broken")
 file(WRITE "${WORK}/broken/android.ab" "not a zip")
 file(WRITE "${WORK}/bad.txt" "# fine\n100 click 1 2\n200 jump\n")
 set(cases
+  "2|usage: storyplayer|--headless"
   "2|unknown option --bogus|--bogus,${GAME}"
   "2|only one GAME_FOLDER|${GAME},${GAME}"
   "2|--frames needs|--frames,x,${GAME}"

@@ -13,6 +13,14 @@ Result<WindowSize> FitWindowSize(int designWidth, int designHeight)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return Failure(std::string("cannot open the display: ") + SDL_GetError());
+    // Without a display SDL falls back to its offscreen or dummy driver; that is no window unless
+    // the user asked for that driver by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(chosen && driver == chosen)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Failure("no display is available (DISPLAY and WAYLAND_DISPLAY name none that opens)");
+    }
     SDL_Rect usable {};
     const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

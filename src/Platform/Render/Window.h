@@ -21,7 +21,8 @@ struct WindowSize {
 };
 
 // The design size when the usable area of the first display holds it, else the largest size of the
-// design's shape that fits. Fails when no display can be opened.
+// design's shape that fits. Fails when no display can be opened, also when SDL would fall back to
+// its offscreen or dummy driver without being asked for it.
 [[nodiscard]] Result<WindowSize> FitWindowSize(int designWidth, int designHeight);
 
 // How a design canvas of designWidth x designHeight is fitted into a target: scaled to fit whole,
