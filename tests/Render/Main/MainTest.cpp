@@ -298,6 +298,23 @@ protected:
         });
         server.Routes().Get("/missing.ab", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
         server.Routes().Get("/broken.ab", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+        server.Routes().Get("/main.ab", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(mainServed, "application/octet-stream");
+        });
+        // Half the archive, then the transfer waits at the gate until the test lets it go on.
+        server.Routes().Get("/slow.ab", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(served.size(), "application/octet-stream",
+                                          [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                              const size_t half = served.size() / 2;
+                                              if (offset == 0) {
+                                                  sink.write(served.data(), half);
+                                                  return true;
+                                              }
+                                              gate.Wait();
+                                              sink.write(served.data() + offset, served.size() - offset);
+                                              return true;
+                                          });
+        });
         server.Routes().Get("/junk.ab", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("not an archive", "application/octet-stream");
         });
@@ -305,6 +322,7 @@ protected:
     }
     void TearDown() override
     {
+        gate.Release();
         MainTest::TearDown();
         server.Stop();
     }
@@ -320,8 +338,64 @@ protected:
     }
 
     FakeServers::Server server;
+    FakeServers::Gate gate;
     std::string served;
+    std::string mainServed;
 };
+
+TEST_F(MainServerTest, MainArchiveAtTheAddressIsDownloadedWithoutCacheOrProgress)
+{
+    PackMain(GameText());
+    mainServed = DatabaseTesting::ReadBytes(m_game / "android.ab");
+    fs::remove(m_game / "android.ab");
+    Main& main = Start([this](Main& shell) { shell.assetBundleUrl = server.Url("/main.ab"); });
+    ASSERT_TRUE(Played());
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_TRUE(Main::assetBundles.contains("main"));
+    EXPECT_FALSE(fs::exists(Folder() / "cache"));
+    // No local load was tried, so no step of that name was timed.
+    EXPECT_FALSE(main.ExecuteTime("LoadLocalAssetBundle(main)").has_value());
+    EXPECT_EQ(Names(main), (std::vector<std::string> {"LoadGameData", "GameDataDeserialize", "AppCtor", "AppInit"}));
+
+    RestartPlayer();
+    Start([this](Main& shell) { shell.assetBundleUrl = server.Url("/missing.ab"); });
+    ASSERT_TRUE(RunUntilNetwork([&] { return HasError("Failed to download AssetBundle: "); }));
+    engine.RunFrames(10);
+    EXPECT_FALSE(Main::app);
+    EXPECT_TRUE(PanelShown());
+    EXPECT_FALSE(Panel()->_progress->IsActiveInTree());
+}
+
+TEST_F(MainServerTest, StalledDownloadShowsItsProgressUntilItGoesOn)
+{
+    StartWithCdn("slow.ab");
+    ASSERT_TRUE(RunUntilNetwork([&] {
+        return Panel() && Panel()->_progress.Get() && Panel()->_progress->IsActiveInTree() && Panel()->_totalSize == "0" &&
+               server.Requests() == 1;
+    }));
+    // Still waiting: nothing plays, the panel shows the sizes of the transfer.
+    engine.RunFrames(30);
+    EXPECT_FALSE(Main::app);
+    EXPECT_TRUE(Panel()->_progress->IsActiveInTree());
+    gate.Release();
+    ASSERT_TRUE(Played());
+    EXPECT_TRUE(Main::assetBundles.contains("extra"));
+}
+
+TEST_F(MainTest, PartnerPlatformHandsTheFirstFrameToItsStartFlow)
+{
+    PackMain(GameText());
+    int flows = 0;
+    Main::velkanStartFlow = [&flows](Main& main) {
+        ++flows;
+        main._Start().Detach();
+    };
+    Start([](Main& main) { main.platform = "velkan"; });
+    ASSERT_TRUE(RunUntilPlaying());
+    Main::velkanStartFlow = nullptr;
+    EXPECT_EQ(flows, 1);
+    EXPECT_EQ(Render::App::platform, "velkan");
+}
 
 TEST_F(MainServerTest, RelativePathIsFetchedFromTheCdnWithTheLiteralPlaceholderReplaced)
 {
