@@ -89,13 +89,15 @@ std::string GameJson()
     nlohmann::ordered_json scenes = nlohmann::ordered_json::array();
     for (int index = 0; index < SceneCount; ++index) {
         nlohmann::ordered_json elements = nlohmann::ordered_json::array();
-        elements.push_back({{"_cid", "bg"}, {"type", "bg"}, {"mode", "background"},
+        elements.push_back({{"_cid", "bg"},
+                            {"type", "bg"},
+                            {"mode", "background"},
                             {"url", "img/bg" + std::to_string(index % 20) + ".png"}});
         elements.push_back({{"_cid", "line"}, {"type", "text"}, {"text", "Line " + std::to_string(index)}});
         if (index == 0)
             elements.push_back({{"_cid", "theme"}, {"type", "music"}, {"url", "audio/theme.wav"}, {"repeat", "-1"}});
-        scenes.push_back({{"uuid", "scene-" + std::to_string(index)}, {"type", "default"}, {"seq", index},
-                          {"elements", elements}});
+        scenes.push_back(
+            {{"uuid", "scene-" + std::to_string(index)}, {"type", "default"}, {"seq", index}, {"elements", elements}});
     }
     nlohmann::ordered_json game = {{"app", {{"uuid", "bench-startup"}, {"default_lang", "en"}}}, {"scenes", scenes}};
     return game.dump();
@@ -225,8 +227,9 @@ int main(int argc, char** argv)
     if (auto start = reporter.Seconds("BM_StartToFirstScene"))
         std::printf("start to first scene: %.1f ms of our own beyond the 300 ms wait (target: at most 100 ms)\n",
                     *start * 1000.0);
-    std::printf("click to next scene: mean %.2f ms, worst %.2f ms (target: at most 25 ms)\n", g_meanClickMs, g_worstClickMs);
-    rusage usage {};
+    std::printf("click to next scene: mean %.2f ms, worst %.2f ms (target: at most 25 ms)\n", g_meanClickMs,
+                g_worstClickMs);
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory: %.1f MiB (target: at most 100 MiB)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;

@@ -3,8 +3,8 @@
 //
 // Exit status: 0 when a story ran, 1 when the start-up ended early (the reason on standard error;
 // a window that cannot open is such an error), 2 for a usage error.
-#include "Render/Database/LocalDb.h"
 #include "Render/Main/Main.h"
+#include "Render/Database/LocalDb.h"
 #include "Render/Structs/Game/Types.h"
 
 #include "Platform/Archive/Archive.h"
@@ -91,7 +91,8 @@ std::variant<Options, int> ParseOptions(int argc, char** argv)
             options.headless = true;
         } else if (argument == "--debug") {
             options.debug = true;
-        } else if (argument == "--frames" || argument == "--screenshot" || argument == "--input" || argument == "--data") {
+        } else if (argument == "--frames" || argument == "--screenshot" || argument == "--input" ||
+                   argument == "--data") {
             std::optional<std::string> given = value();
             if (!given || given->empty())
                 return UsageError(argument + " needs a value");
@@ -128,7 +129,8 @@ std::string PeekAppUuid(const fs::path& mainArchive)
     Platform::Archive::Archive::OpenResult opened = Platform::Archive::Archive::OpenFile(mainArchive);
     if (!opened.archive)
         return {};
-    std::shared_ptr<Platform::Archive::TextAsset> text = opened.archive->LoadText("Assets/AssetBundleResources/game.json");
+    std::shared_ptr<Platform::Archive::TextAsset> text =
+        opened.archive->LoadText("Assets/AssetBundleResources/game.json");
     opened.archive->Unload(Platform::Archive::UnloadObjects::Yes);
     if (!text)
         return {};
@@ -194,7 +196,7 @@ int main(int argc, char** argv)
     std::optional<Platform::Input::InputScript> script;
     if (!options.input.empty()) {
         auto loaded = Platform::Input::InputScript::Load(options.input, [](float x, float y) {
-            return Platform::Scene::Vec2 {x, static_cast<float>(DesignHeight) - y};
+            return Platform::Scene::Vec2{x, static_cast<float>(DesignHeight) - y};
         });
         if (!loaded) {
             std::cerr << "storyplayer: input script " << loaded.Error() << "\n";
@@ -209,7 +211,8 @@ int main(int argc, char** argv)
         data = DefaultDataBase() / Render::Database::LocalDb::SafeFileName(PeekAppUuid(folder / "android.ab"));
     fs::create_directories(data, error);
     if (error) {
-        Platform::Console::Error("storyplayer: the data folder " + data.string() + " cannot be made: " + error.message());
+        Platform::Console::Error("storyplayer: the data folder " + data.string() +
+                                 " cannot be made: " + error.message());
         return 1;
     }
     Render::Database::LocalDb::SetPersistentDataPath(data);
@@ -230,26 +233,29 @@ int main(int argc, char** argv)
     } else {
         auto size = Platform::Render::FitWindowSize(DesignWidth, DesignHeight);
         if (!size) {
-            Platform::Console::Error("storyplayer: cannot open a window: " + size.Error() + " (use --headless to run without a display)");
+            Platform::Console::Error("storyplayer: cannot open a window: " + size.Error() +
+                                     " (use --headless to run without a display)");
             return 1;
         }
         auto made = Platform::Render::Renderer::OpenWindow("storyplayer", size->width, size->height);
         if (!made) {
-            Platform::Console::Error("storyplayer: cannot open a window: " + made.Error() + " (use --headless to run without a display)");
+            Platform::Console::Error("storyplayer: cannot open a window: " + made.Error() +
+                                     " (use --headless to run without a display)");
             return 1;
         }
         renderer = std::move(*made);
         Platform::Render::MakeResizable(*renderer);
     }
-    Platform::Render::View view = Platform::Render::FitView(DesignWidth, DesignHeight, renderer->Width(), renderer->Height());
+    Platform::Render::View view =
+        Platform::Render::FitView(DesignWidth, DesignHeight, renderer->Width(), renderer->Height());
 
     Platform::Input::Input input;
     Platform::Widgets::EventSystem eventSystem;
     Platform::Input::SdlInputSource windowInput([&view](int x, int y) {
         return Platform::Render::TargetToDesign(view, DesignHeight, static_cast<float>(x), static_cast<float>(y));
     });
-    Platform::Input::IInputSource& source =
-        script ? static_cast<Platform::Input::IInputSource&>(script->input) : static_cast<Platform::Input::IInputSource&>(windowInput);
+    Platform::Input::IInputSource& source = script ? static_cast<Platform::Input::IInputSource&>(script->input)
+                                                   : static_cast<Platform::Input::IInputSource&>(windowInput);
     Platform::Widgets::UiFrame uiFrame(engine, input, source, eventSystem);
 
     Platform::AppEvents& events = engine.GetAppEvents();

@@ -57,16 +57,15 @@ void AppEvents::Raise(AppEvent event)
         m_quit = true;
         m_quitRequested = false;
         break;
-    case AppEvent::LowMemory:
-        break;
+    case AppEvent::LowMemory: break;
     }
     // A snapshot: handlers may subscribe or unsubscribe.
     std::vector<Entry> snapshot = m_handlers;
     for (const Entry& entry : snapshot) {
         if (entry.event != event || !entry.handler)
             continue;
-        const bool stillSubscribed = std::any_of(m_handlers.begin(), m_handlers.end(),
-                                                 [&](const Entry& live) { return live.id == entry.id; });
+        const bool stillSubscribed =
+            std::any_of(m_handlers.begin(), m_handlers.end(), [&](const Entry& live) { return live.id == entry.id; });
         if (stillSubscribed)
             Guarded(EventName(event), entry.handler);
     }

@@ -52,7 +52,9 @@ Result<InputScript> InputScript::Parse(std::string_view text, const DesignMapper
         std::string_view line = Trim(text.substr(0, newline));
         text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
         ++number;
-        auto fail = [&](std::string_view why) { return Failure("line " + std::to_string(number) + ": " + std::string(why)); };
+        auto fail = [&](std::string_view why) {
+            return Failure("line " + std::to_string(number) + ": " + std::string(why));
+        };
         if (line.empty() || line.front() == '#') {
             if (text.empty())
                 break;
@@ -137,4 +139,4 @@ Result<InputScript> InputScript::Load(const std::string& path, const DesignMappe
     return script;
 }
 
-}  // namespace Platform::Input
+} // namespace Platform::Input

@@ -27,13 +27,13 @@ struct ScriptCommand {
     enum class Kind { Screenshot, Pause, Resume, Quit };
     double timeMs = 0.0;
     Kind kind = Kind::Quit;
-    std::string file;  // Screenshot
+    std::string file; // Screenshot
 };
 
 struct InputScript {
     ScriptedInputSource input;
-    std::vector<ScriptCommand> commands;  // in time order
-    double lastEventMs = 0.0;             // the time of the last line
+    std::vector<ScriptCommand> commands; // in time order
+    double lastEventMs = 0.0;            // the time of the last line
 
     // Design coordinates (origin top left, y down) to screen pixels (y up).
     using DesignMapper = std::function<Scene::Vec2(float x, float y)>;
@@ -44,4 +44,4 @@ struct InputScript {
     [[nodiscard]] static Result<InputScript> Load(const std::string& path, const DesignMapper& toScreen);
 };
 
-}  // namespace Platform::Input
+} // namespace Platform::Input

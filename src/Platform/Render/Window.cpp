@@ -21,15 +21,17 @@ Result<WindowSize> FitWindowSize(int designWidth, int designHeight)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return Failure("no display is available (DISPLAY and WAYLAND_DISPLAY name none that opens)");
     }
-    SDL_Rect usable {};
+    SDL_Rect usable{};
     const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (!known || usable.w <= 0 || usable.h <= 0)
-        return WindowSize {designWidth, designHeight};
+        return WindowSize{designWidth, designHeight};
     if (usable.w >= designWidth && usable.h >= designHeight)
-        return WindowSize {designWidth, designHeight};
-    const double scale = std::min(static_cast<double>(usable.w) / designWidth, static_cast<double>(usable.h) / designHeight);
-    return WindowSize {std::max(1, static_cast<int>(designWidth * scale)), std::max(1, static_cast<int>(designHeight * scale))};
+        return WindowSize{designWidth, designHeight};
+    const double scale =
+        std::min(static_cast<double>(usable.w) / designWidth, static_cast<double>(usable.h) / designHeight);
+    return WindowSize{std::max(1, static_cast<int>(designWidth * scale)),
+                      std::max(1, static_cast<int>(designHeight * scale))};
 }
 
 View FitView(int designWidth, int designHeight, int targetWidth, int targetHeight)

@@ -36,8 +36,8 @@ struct WindowSize {
 void MakeResizable(Renderer& window);
 
 struct PumpResult {
-    bool resized = false;  // the window's size changed: fit the view again
-    bool exposed = false;  // the window must be drawn again
+    bool resized = false; // the window's size changed: fit the view again
+    bool exposed = false; // the window must be drawn again
 };
 
 // Takes every pending window event: input goes to `input`; minimised or hidden raises Pause, restored

@@ -73,8 +73,7 @@ Main::Main()
     , isRuntimeTilmoPlatform(MainSettings::IsRuntimeTilmoPlatform())
     , assetBundleUrl(MainSettings::AssetBundleUrl())
     , cdnBaseUrl(MainSettings::CdnBaseUrl())
-{
-}
+{}
 
 Main::~Main() { *m_alive = false; }
 
@@ -220,7 +219,7 @@ void Main::_Log(std::string_view message)
     const auto now = std::chrono::system_clock::now();
     const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count() / 100;
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm utc {};
+    std::tm utc{};
     gmtime_r(&seconds, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
@@ -521,7 +520,8 @@ Main& Main::CreateStartScene()
 
 void Main::ClearAssetbundles(bool unloadAllLoadedObjects)
 {
-    const auto objects = unloadAllLoadedObjects ? Platform::Archive::UnloadObjects::Yes : Platform::Archive::UnloadObjects::No;
+    const auto objects =
+        unloadAllLoadedObjects ? Platform::Archive::UnloadObjects::Yes : Platform::Archive::UnloadObjects::No;
     for (auto& [key, archive] : assetBundles)
         if (archive)
             archive->Unload(objects);

@@ -34,7 +34,7 @@ TEST(AppEvents, PauseAndResumeAlternateQuitRunsOnceAndAThrowingHandlerDoesNotSto
     events.Raise(AppEvent::Quit);
     events.Raise(AppEvent::Quit);
     EXPECT_FALSE(events.QuitRequested());
-    EXPECT_EQ(seen, (std::vector<std::string> {"pause", "resume", "low", "quit"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"pause", "resume", "low", "quit"}));
     EXPECT_EQ(capture.Lines().size(), 1u);
     events.Unsubscribe(quit);
 }

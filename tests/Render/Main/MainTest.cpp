@@ -1,8 +1,8 @@
 // The start-up shell over archives packed by the test and a fake archive server on 127.0.0.1: the
 // local, downloaded, cached and failing further archives, hub mode, the exit, pause, resume and
 // quit, with the log lines and the recorded step durations.
-#include "Render/Models/DbFixture.h"
 #include "Platform/Net/FakeServers.h"
+#include "Render/Models/DbFixture.h"
 
 #include "Render/Main/Main.h"
 #include "Render/Request.h"
@@ -37,7 +37,10 @@ std::vector<std::string>& Trail()
 
 class MarkJob : public Render::Scenes::Jobs::ZoJob {
 public:
-    void Execute(Render::Scenes::ZoScene& scene) override { Trail().push_back(scene.GetId() + ":" + jobConfig.name.value_or("")); }
+    void Execute(Render::Scenes::ZoScene& scene) override
+    {
+        Trail().push_back(scene.GetId() + ":" + jobConfig.name.value_or(""));
+    }
 };
 
 // The story's exit job: the director raises its Exit hook.
@@ -52,10 +55,11 @@ public:
     }
 };
 
-std::string GameText(const std::string& archives = "[]", const std::string& mounted = R"([{"type":"mark","name":"mounted"}])")
+std::string GameText(const std::string& archives = "[]",
+                     const std::string& mounted = R"([{"type":"mark","name":"mounted"}])")
 {
-    return R"({"app":{"uuid":"shell-test","default_lang":"en"},"db":{"base":{"items":{"properties":{"gold":{"type":"integer","default":10}}},"default":[{"id":1,"gold":10}]}},"build":{"ab":{"list":)" + archives +
-           R"(}},"scenes":[{"uuid":"a","name":"A","type":"default","seq":0,"mounted":)" + mounted + "}]}";
+    return R"({"app":{"uuid":"shell-test","default_lang":"en"},"db":{"base":{"items":{"properties":{"gold":{"type":"integer","default":10}}},"default":[{"id":1,"gold":10}]}},"build":{"ab":{"list":)" +
+           archives + R"(}},"scenes":[{"uuid":"a","name":"A","type":"default","seq":0,"mounted":)" + mounted + "}]}";
 }
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
@@ -180,7 +184,8 @@ public:
     [[nodiscard]] bool HasError(std::string_view part) const
     {
         const auto errors = Lines(Platform::LogLevel::Error);
-        return std::any_of(errors.begin(), errors.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+        return std::any_of(errors.begin(), errors.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
     }
     static std::vector<std::string> Names(const Main& main)
     {
@@ -189,7 +194,10 @@ public:
             names.push_back(name);
         return names;
     }
-    static Render::View::Popup::PopupLoadingPanel* Panel() { return Render::View::Popup::PopupLoadingPanel::Singleton(); }
+    static Render::View::Popup::PopupLoadingPanel* Panel()
+    {
+        return Render::View::Popup::PopupLoadingPanel::Singleton();
+    }
     [[nodiscard]] bool PanelShown() const
     {
         Platform::Scene::Node* node = Platform::Scene::Node::FindByName("PopupLoadingPanel");
@@ -210,12 +218,12 @@ TEST_F(MainTest, LocalMainArchiveStartsTheStoryWithItsLogLinesAndTimings)
     EXPECT_TRUE(Main::playing);
     ASSERT_TRUE(Main::app);
     EXPECT_EQ(Main::assetBundleLocalPath, (m_game / "android.ab").string());
-    EXPECT_EQ(StartLines(), (std::vector<std::string> {
+    EXPECT_EQ(StartLines(), (std::vector<std::string>{
                                 "LoadLocalAssetBundle(main) start", "LoadLocalAssetBundle(main) done", "RunApp start",
                                 "LoadAsset gameData start", "LoadAsset gameData done", "gameData deserialize start",
                                 "gameData deserialize done", "App start...", "App start init..", "App started"}));
-    EXPECT_EQ(Names(main), (std::vector<std::string> {"LoadLocalAssetBundle(main)", "LoadGameData",
-                                                       "GameDataDeserialize", "AppCtor", "AppInit"}));
+    EXPECT_EQ(Names(main), (std::vector<std::string>{"LoadLocalAssetBundle(main)", "LoadGameData",
+                                                     "GameDataDeserialize", "AppCtor", "AppInit"}));
     EXPECT_TRUE(Render::Request::useBundle);
     EXPECT_TRUE(Render::Request::assetBundles.contains("main"));
     EXPECT_FALSE(PanelShown());
@@ -247,7 +255,8 @@ TEST_F(MainTest, StartUpThatEndsEarlyKeepsThePanelAndPlaysNothing)
          "Failed to load AssetBundle: "},
         {"no game.json", [](MainTest& test) { test.PackMain(""); },
          "no asset Assets/AssetBundleResources/game.json in the archive main"},
-        {"truncated game.json", [](MainTest& test) { test.PackMain(R"({"app":{"uuid":)"); }, "game.json cannot be read"},
+        {"truncated game.json", [](MainTest& test) { test.PackMain(R"({"app":{"uuid":)"); },
+         "game.json cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,13 +279,15 @@ TEST_F(MainTest, MissingLocalArchiveLogsItsFailLineFirst)
 {
     Start();
     engine.RunFrames(3);
-    EXPECT_EQ(StartLines(), (std::vector<std::string> {"LoadLocalAssetBundle(main) start", "LoadLocalAssetBundle(main) fail"}));
+    EXPECT_EQ(StartLines(),
+              (std::vector<std::string>{"LoadLocalAssetBundle(main) start", "LoadLocalAssetBundle(main) fail"}));
     EXPECT_TRUE(HasError("Failed to load AssetBundle: " + (m_game / "android.ab").string()));
 }
 
 TEST_F(MainTest, LocalFurtherArchiveIsNeverDownloadedAndItsEntryIsKept)
 {
-    PackMain(GameText(R"([{"key":"main","path":"x"},{"key":"extra","path":"http://127.0.0.1:1/none.ab","includeFileExtensions":[".png"]}])"));
+    PackMain(GameText(
+        R"([{"key":"main","path":"x"},{"key":"extra","path":"http://127.0.0.1:1/none.ab","includeFileExtensions":[".png"]}])"));
     Pack(m_game / "extra.ab", "");
     Main& main = Start();
     ASSERT_TRUE(RunUntilPlaying());
@@ -296,8 +307,10 @@ protected:
         server.Routes().Get("/ab/android/extra.ab", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(served, "application/octet-stream");
         });
-        server.Routes().Get("/missing.ab", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
-        server.Routes().Get("/broken.ab", [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
+        server.Routes().Get("/missing.ab",
+                            [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        server.Routes().Get("/broken.ab",
+                            [](const httplib::Request&, httplib::Response& response) { response.status = 500; });
         server.Routes().Get("/main.ab", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(mainServed, "application/octet-stream");
         });
@@ -355,7 +368,7 @@ TEST_F(MainServerTest, MainArchiveAtTheAddressIsDownloadedWithoutCacheOrProgress
     EXPECT_FALSE(fs::exists(Folder() / "cache"));
     // No local load was tried, so no step of that name was timed.
     EXPECT_FALSE(main.ExecuteTime("LoadLocalAssetBundle(main)").has_value());
-    EXPECT_EQ(Names(main), (std::vector<std::string> {"LoadGameData", "GameDataDeserialize", "AppCtor", "AppInit"}));
+    EXPECT_EQ(Names(main), (std::vector<std::string>{"LoadGameData", "GameDataDeserialize", "AppCtor", "AppInit"}));
 
     RestartPlayer();
     Start([this](Main& shell) { shell.assetBundleUrl = server.Url("/missing.ab"); });
@@ -370,8 +383,8 @@ TEST_F(MainServerTest, StalledDownloadShowsItsProgressUntilItGoesOn)
 {
     StartWithCdn("slow.ab");
     ASSERT_TRUE(RunUntilNetwork([&] {
-        return Panel() && Panel()->_progress.Get() && Panel()->_progress->IsActiveInTree() && Panel()->_totalSize == "0" &&
-               server.Requests() == 1;
+        return Panel() && Panel()->_progress.Get() && Panel()->_progress->IsActiveInTree() &&
+               Panel()->_totalSize == "0" && server.Requests() == 1;
     }));
     // Still waiting: nothing plays, the panel shows the sizes of the transfer.
     engine.RunFrames(30);
@@ -587,7 +600,7 @@ TEST_F(MainTest, HubModeTakesTheHandedArchiveAndReturnsToTheHostAfterTheExitCall
     EXPECT_TRUE(main.IsInTilmoPlatofrm());
     ASSERT_TRUE(RunUntilPlaying());
     ASSERT_TRUE(engine.RunUntil([] { return std::count(Trail().begin(), Trail().end(), "Tilmo loaded") > 0; }, 120));
-    EXPECT_EQ(Trail(), (std::vector<std::string> {"a:mounted", "exit", "exit returned", "Tilmo loaded"}));
+    EXPECT_EQ(Trail(), (std::vector<std::string>{"a:mounted", "exit", "exit returned", "Tilmo loaded"}));
     EXPECT_FALSE(Main::playing);
     EXPECT_FALSE(Main::app);
     EXPECT_TRUE(Main::assetBundles.empty());
@@ -618,7 +631,7 @@ TEST(MainHubMode, OverrideDecidesUnlessNegative)
 {
     Main main;
     const int saved = Main::isOverrideRuntimeTilmoPlatformBool;
-    for (auto [override, flag, expected] : std::vector<std::tuple<int, bool, bool>> {
+    for (auto [override, flag, expected] : std::vector<std::tuple<int, bool, bool>>{
              {0, true, false}, {1, false, true}, {2, true, false}, {-1, true, true}, {-1, false, false}}) {
         Main::isOverrideRuntimeTilmoPlatformBool = override;
         main.isRuntimeTilmoPlatform = flag;
