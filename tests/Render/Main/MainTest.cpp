@@ -230,7 +230,18 @@ TEST_F(MainTest, LocalMainArchiveStartsTheStoryWithItsLogLinesAndTimings)
     EXPECT_FALSE(Platform::Scene::Node::FindByName("PopupSigninSignup")->IsActiveInTree());
 }
 
-TEST_F(MainTest, TheStoryWaitsAFifthOfASecondAndMoreBeforeTheDescriptionIsRead)
+TEST_F(MainTest, MemberThatFailsToReadIsSkippedWithAWarningAndTheStoryStarts)
+{
+    std::string text = GameText();
+    text.replace(text.find(R"("seq":0)"), 7, R"("seq":{"no":1},"name":["x"])");
+    PackMain(text);
+    Start();
+    ASSERT_TRUE(RunUntilPlaying());
+    const auto warnings = Lines(Platform::LogLevel::Warning);
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) { return line.starts_with("忽略錯誤: "); }));
+}
+
+TEST_F(MainTest, TheDescriptionIsReadOnlyAfterTheStartWaitOfThreeTenthsOfASecond)
 {
     PackMain(GameText());
     Start();
