@@ -12,6 +12,7 @@
 // on with the next hook. Hooks added or removed during a frame take effect from the next step that
 // starts. The engine owns the clock, the main queue, the timers and the tweens; while it lives its
 // timers are the current ones (`Delay`, `NextFrame`) and it is `Engine::Current()`.
+#include "Platform/Core/AppEvents.h"
 #include "Platform/Core/Clock.h"
 #include "Platform/Core/MainQueue.h"
 #include "Platform/Core/Timers.h"
@@ -55,6 +56,8 @@ public:
     [[nodiscard]] MainQueue& GetMainQueue() { return m_queue; }
     [[nodiscard]] Timers& GetTimers() { return m_timers; }
     [[nodiscard]] TweenManager& GetTweens() { return *m_tweens; }
+    // Pause, resume, quit and low memory (AppEvents.h); the program's frame loop raises them.
+    [[nodiscard]] AppEvents& GetAppEvents() { return m_appEvents; }
 
     // The newest engine that still lives (nullptr when none).
     [[nodiscard]] static Engine* Current();
@@ -75,6 +78,7 @@ private:
     MainQueue m_queue;
     Timers m_timers;
     std::unique_ptr<TweenManager> m_tweens;
+    AppEvents m_appEvents;
     std::array<std::vector<HookEntry>, FrameStepCount> m_hooks;
     HookId m_nextHookId = 1;
     bool m_inFrame = false;

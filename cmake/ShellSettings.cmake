@@ -1,0 +1,25 @@
+# Settings of the build for the start-up shell (Render::Main), compiled into one generated source of
+# the Render library. "0.0.0", off and empty unless given, e.g. -DSTORYPLAYER_CDN_BASE_URL="https://cdn.example/".
+set(STORYPLAYER_VERSION "0.0.0" CACHE STRING "Build version shown in the debug text")
+set(STORYPLAYER_UPDATED_AT "" CACHE STRING "Time of the build version")
+set(STORYPLAYER_BUILD_TIME "" CACHE STRING "Build time")
+set(STORYPLAYER_PLATFORM "" CACHE STRING "Platform word of the build")
+set(STORYPLAYER_PLATFORM_ENV "" CACHE STRING "Platform environment of the build")
+set(STORYPLAYER_PLATFORM_GAME_ID "" CACHE STRING "Platform game id of the build")
+option(STORYPLAYER_HUB_MODE "Hub-mode flag of the build" OFF)
+set(STORYPLAYER_ASSET_BUNDLE_URL "" CACHE STRING "Address of the main archive (downloaded instead of read locally when set)")
+set(STORYPLAYER_CDN_BASE_URL "" CACHE STRING "Prefix of relative download paths of further archives")
+if(STORYPLAYER_HUB_MODE)
+  set(STORYPLAYER_HUB_MODE_LITERAL "true")
+else()
+  set(STORYPLAYER_HUB_MODE_LITERAL "false")
+endif()
+# A development build has the environment word "dev"; a release build none.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  set(STORYPLAYER_ENV "")
+else()
+  set(STORYPLAYER_ENV "dev")
+endif()
+configure_file("${CMAKE_SOURCE_DIR}/cmake/ShellSettings.cpp.in"
+               "${CMAKE_BINARY_DIR}/generated/ShellSettings.cpp" @ONLY)
+target_sources(Render PRIVATE "${CMAKE_BINARY_DIR}/generated/ShellSettings.cpp")
