@@ -118,7 +118,7 @@ struct Fixture {
             Platform::Image::Bitmap bitmap(1920, 1080);
             bitmap.Fill({static_cast<uint8_t>(picture * 12), 40, 90, 255});
             entries.push_back({"Assets/AssetBundleResources/img/bg" + std::to_string(picture) + ".png",
-                               Platform::Image::EncodePng(bitmap).bytes});
+                               Platform::Image::EncodePng(bitmap).ValueOr({})});
         }
         entries.push_back({"Assets/AssetBundleResources/audio/theme.wav", Wave(10)});
         if (!Platform::Archive::PackEntries(entries, folder / "game" / "android.ab"))

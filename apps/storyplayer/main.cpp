@@ -126,12 +126,11 @@ std::variant<Options, int> ParseOptions(int argc, char** argv)
 // then reports why).
 std::string PeekAppUuid(const fs::path& mainArchive)
 {
-    Platform::Archive::Archive::OpenResult opened = Platform::Archive::Archive::OpenFile(mainArchive);
-    if (!opened.archive)
+    auto opened = Platform::Archive::Archive::OpenFile(mainArchive);
+    if (!opened)
         return {};
-    std::shared_ptr<Platform::Archive::TextAsset> text =
-        opened.archive->LoadText("Assets/AssetBundleResources/game.json");
-    opened.archive->Unload(Platform::Archive::UnloadObjects::Yes);
+    std::shared_ptr<Platform::Archive::TextAsset> text = (*opened)->LoadText("Assets/AssetBundleResources/game.json");
+    (*opened)->Unload(Platform::Archive::UnloadObjects::Yes);
     if (!text)
         return {};
     std::string_view body = text->Text();
@@ -160,15 +159,15 @@ bool WritePng(Platform::Render::Renderer& renderer, const std::string& file)
         Platform::Console::Error("storyplayer: the frame for " + file + " cannot be read");
         return false;
     }
-    Platform::Image::EncodeResult png = Platform::Image::EncodePng(*picture);
-    if (png.bytes.empty()) {
-        Platform::Console::Error("storyplayer: " + file + ": " + png.error);
+    auto png = Platform::Image::EncodePng(*picture);
+    if (!png) {
+        Platform::Console::Error("storyplayer: " + file + ": " + png.Error());
         return false;
     }
     std::error_code error;
     if (fs::path parent = fs::path(file).parent_path(); !parent.empty())
         fs::create_directories(parent, error);
-    const Platform::Status written = Platform::Storage::WriteFileAtomically(file, png.bytes);
+    const Platform::Status written = Platform::Storage::WriteFileAtomically(file, *png);
     if (!written) {
         Platform::Console::Error("storyplayer: " + written.Error());
         return false;

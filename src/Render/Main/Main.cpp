@@ -326,18 +326,18 @@ bool Main::LoadLocalAssetBundle(const std::string& key, const std::filesystem::p
         _Log(name + " fail");
         return false;
     }
-    Platform::Archive::Archive::OpenResult opened = Platform::Archive::Archive::OpenFile(path);
-    if (!opened.archive) {
-        Console::Error(opened.error);
+    auto opened = Platform::Archive::Archive::OpenFile(path);
+    if (!opened) {
+        Console::Error(opened.Error());
         _Log(name + " fail");
         return false;
     }
     if (assetBundles.contains(key)) {
-        opened.archive->Unload(Platform::Archive::UnloadObjects::Yes);
+        (*opened)->Unload(Platform::Archive::UnloadObjects::Yes);
         Console::Error(fmt::format("{}: the archive key {} is loaded already", name, key));
         return false;
     }
-    assetBundles[key] = std::move(opened.archive);
+    assetBundles[key] = std::move(*opened);
     Record(name, ElapsedMs(started));
     _Log(name + " done");
     return true;

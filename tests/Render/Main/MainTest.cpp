@@ -604,9 +604,9 @@ TEST_F(MainTest, HubModeTakesTheHandedArchiveAndReturnsToTheHostAfterTheExitCall
 {
     PackMain(GameText("[]", R"([{"type":"mark","name":"mounted"},{"type":"exitjob"}])"));
     auto opened = Platform::Archive::Archive::OpenFile(m_game / "android.ab");
-    ASSERT_TRUE(opened.archive);
+    ASSERT_TRUE(opened) << opened.Error();
     fs::remove(m_game / "android.ab");
-    Main::Init(opened.archive);
+    Main::Init(*opened);
     Main& main = Start();
     EXPECT_TRUE(main.IsInTilmoPlatofrm());
     ASSERT_TRUE(RunUntilPlaying());
@@ -615,7 +615,7 @@ TEST_F(MainTest, HubModeTakesTheHandedArchiveAndReturnsToTheHostAfterTheExitCall
     EXPECT_FALSE(Main::playing);
     EXPECT_FALSE(Main::app);
     EXPECT_TRUE(Main::assetBundles.empty());
-    EXPECT_TRUE(opened.archive->IsUnloaded());
+    EXPECT_TRUE((*opened)->IsUnloaded());
     EXPECT_FALSE(engine.GetAppEvents().QuitRequested());
     EXPECT_FALSE(Platform::Scene::Node::FindByName("Main"));
 }
@@ -623,8 +623,8 @@ TEST_F(MainTest, HubModeTakesTheHandedArchiveAndReturnsToTheHostAfterTheExitCall
 TEST_F(MainTest, HostEntryIsIgnoredWhilePlayingAndTheLastHandedArchiveWins)
 {
     PackMain(GameText());
-    auto first = Platform::Archive::Archive::OpenFile(m_game / "android.ab").archive;
-    auto second = Platform::Archive::Archive::OpenFile(m_game / "android.ab").archive;
+    auto first = Platform::Archive::Archive::OpenFile(m_game / "android.ab").Value();
+    auto second = Platform::Archive::Archive::OpenFile(m_game / "android.ab").Value();
     Main::Init(first);
     Main::Init(second);
     EXPECT_TRUE(first->IsUnloaded());
@@ -632,7 +632,7 @@ TEST_F(MainTest, HostEntryIsIgnoredWhilePlayingAndTheLastHandedArchiveWins)
     EXPECT_EQ(Main::isOverrideRuntimeTilmoPlatformBool, 1);
     Start();
     ASSERT_TRUE(RunUntilPlaying());
-    auto third = Platform::Archive::Archive::OpenFile(m_game / "android.ab").archive;
+    auto third = Platform::Archive::Archive::OpenFile(m_game / "android.ab").Value();
     Main::Init(third);
     EXPECT_EQ(Main::assetBundles.at("main"), second);
     EXPECT_FALSE(second->IsUnloaded());
