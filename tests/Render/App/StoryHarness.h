@@ -92,6 +92,8 @@ public:
 class Typewriter : public Render::Scenes::IAnimationRunner {
 public:
     bool completed = false;
+    void PlayAnim() override {}
+    [[nodiscard]] bool IsPlaying() const override { return true; }
     [[nodiscard]] bool HasTypewriter() const override { return true; }
     [[nodiscard]] bool IsCompleted() const override { return completed; }
     void Complete(Platform::Complete) override { completed = true; }
