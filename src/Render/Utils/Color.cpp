@@ -4,6 +4,7 @@
 #include "Render/LogLog.h"
 #include "Render/Utils/Number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -22,6 +23,9 @@ size_t CharacterCount(std::string_view text)
         count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return count;
 }
+
+// A channel as two hex digits take it: colour texts may hold numbers up to 999.
+int Channel(int value) { return std::clamp(value, 0, 255); }
 
 } // namespace
 
@@ -61,14 +65,24 @@ Structs::ColorRgba Color::ToRGBAObj(std::string_view text)
 std::string Color::ToHex(std::string_view text)
 {
     auto color = ToRGBAObj(text);
-    return fmt::format("#{:02X}{:02X}{:02X}", color.r, color.g, color.b);
+    return fmt::format("#{:02X}{:02X}{:02X}", Channel(color.r), Channel(color.g), Channel(color.b));
 }
 
 std::string Color::ToRGBAHex(std::string_view text)
 {
     auto color = ToRGBAObj(text);
-    int alpha = static_cast<int>(std::ceil(static_cast<double>(color.a * 255.0f)));
-    return fmt::format("#{:02X}{:02X}{:02X}{:02X}", color.r, color.g, color.b, alpha);
+    int alpha = Channel(static_cast<int>(std::ceil(static_cast<double>(color.a * 255.0f))));
+    return fmt::format("#{:02X}{:02X}{:02X}{:02X}", Channel(color.r), Channel(color.g), Channel(color.b), alpha);
+}
+
+std::optional<Platform::Color> Color::FromHex(std::string_view hex)
+{
+    static const Regex pattern(R"(^#([a-f\d]{2})([a-f\d]{2})([a-f\d]{2})([a-f\d]{2})?$)", RegexOptions::IgnoreCase);
+    auto match = pattern.Match(hex);
+    if (!match)
+        return std::nullopt;
+    const auto channel = [&](size_t group) { return static_cast<float>(std::stoi(match[group], nullptr, 16)) / 255.0f; };
+    return Platform::Color {channel(1), channel(2), channel(3), match.Group(4).matched ? channel(4) : 1.0f};
 }
 
 } // namespace Render::Utils

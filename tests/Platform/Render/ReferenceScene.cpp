@@ -122,32 +122,6 @@ DrawList BuildReferenceScene(Text::TextLayout& layout)
     return list;
 }
 
-Difference Compare(const Image::Bitmap& actual, const Image::Bitmap& expected)
-{
-    Difference difference;
-    if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
-        difference.problem = "size " + std::to_string(actual.Width()) + " x " + std::to_string(actual.Height()) +
-                             ", expected " + std::to_string(expected.Width()) + " x " + std::to_string(expected.Height());
-        return difference;
-    }
-    std::size_t differing = 0;
-    difference.worstChannel = 0;
-    const auto a = actual.Pixels();
-    const auto b = expected.Pixels();
-    for (std::size_t offset = 0; offset < a.size(); offset += 4) {
-        int worst = 0;
-        for (std::size_t c = 0; c < 3; ++c) {  // the window's alpha channel is not meaningful
-            worst = std::max(worst, std::abs(static_cast<int>(a[offset + c]) - static_cast<int>(b[offset + c])));
-        }
-        difference.worstChannel = std::max(difference.worstChannel, worst);
-        if (worst > kChannelTolerance) {
-            ++differing;
-        }
-    }
-    difference.differingFraction = a.empty() ? 0.0 : static_cast<double>(differing) / static_cast<double>(a.size() / 4);
-    return difference;
-}
-
 std::string ReferencePath() { return std::string(STORYPLAYER_FIXTURES) + "/render/reference.png"; }
 
 }  // namespace Platform::Render::Testing

@@ -51,9 +51,20 @@ TEST(Color, HexForms)
 {
     EXPECT_EQ(Color::ToHex("#0a0b0c"), "#0A0B0C");
     EXPECT_EQ(Color::ToHex("rgb(1, 2, 255)"), "#0102FF");
-    EXPECT_EQ(Color::ToHex("rgb(999, 0, 0)"), "#3E70000");  // channels are not clamped
+    // Channels beyond 255 are clamped, so the hex form stays two digits a channel and reads back.
+    EXPECT_EQ(Color::ToHex("rgb(999, 0, 300)"), "#FF00FF");
+    EXPECT_EQ(Color::ToRGBAHex("rgba(256, 10, 999, 1)"), "#FF0AFFFF");
     EXPECT_EQ(Color::ToRGBAHex("rgba(255,0,0,0.5)"), "#FF000080");
     EXPECT_EQ(Color::ToRGBAHex("#abc"), "#AABBCCFF");
     EXPECT_EQ(Color::ToRGBAHex("rgba(0,0,0,0.1)"), "#0000001A");
     EXPECT_EQ(Color::ToRGBAHex("nonsense"), "#00000000");
+}
+
+TEST(Color, HexTextsReadAsEngineColours)
+{
+    EXPECT_EQ(Color::FromHex("#FF0080"), (Platform::Color {1, 0, 128 / 255.0f, 1}));
+    EXPECT_EQ(Color::FromHex("#ff000080"), (Platform::Color {1, 0, 0, 128 / 255.0f}));
+    EXPECT_EQ(Color::FromHex(Color::ToHex("rgb(999, 0, 0)")), (Platform::Color {1, 0, 0, 1}));
+    for (const char* text : {"#3E70000", "FF0000", "#F00", ""})
+        EXPECT_FALSE(Color::FromHex(text)) << text;
 }

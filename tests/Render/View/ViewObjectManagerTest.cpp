@@ -25,8 +25,14 @@ namespace {
 
 class ViewObjectManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Node::Create("SceneCanvas"); }
-    void TearDown() override
+    // A fresh manager: the pools an earlier test used (and grew) go with their nodes.
+    void SetUp() override
+    {
+        DestroyAll();
+        Node::Create("SceneCanvas");
+    }
+    void TearDown() override { DestroyAll(); }
+    static void DestroyAll()
     {
         for (const NodeHandle& root : Node::Roots()) Node::Destroy(root);
         Node::FlushDestroyed();

@@ -1,8 +1,11 @@
 #include "Render/Components/GameObjects/ZoGameObject.h"
 
 #include "Render/App/App.h"
+#include "Render/Request.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Utils/Position.h"
+
+#include "Platform/Widgets/Graphic.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -52,6 +55,26 @@ void ZoGameObject::Render(const PropsT&, bool, bool) {}
 void ZoGameObject::OnBindingDefaultEventHandler(IInputAdapter*, IInputAdapter*) {}
 
 void ZoGameObject::Invoke(const std::string&, const Element&) {}
+
+void ZoGameObject::SetImage(Platform::Widgets::Image* image, const std::shared_ptr<const ::Render::Sprite>& sprite)
+{
+    if (!image)
+        return;
+    Platform::Widgets::SpritePtr shown;
+    if (sprite && sprite->texture) {
+        // The loader counts rectangles from the texture's bottom left, the engine's sprites from its top left.
+        auto region = std::make_shared<Platform::Widgets::Sprite>();
+        region->texture = sprite->texture;
+        region->rect = {static_cast<float>(sprite->x),
+                        static_cast<float>(sprite->texture->Height() - sprite->y - sprite->height),
+                        static_cast<float>(sprite->width), static_cast<float>(sprite->height)};
+        shown = std::move(region);
+    }
+    if (!image->GetSprite())
+        image->SetSprite(std::move(shown));
+    else
+        image->SetOverrideSprite(std::move(shown));
+}
 
 void ZoGameObject::PatchConfig(const Element& newConfig)
 {

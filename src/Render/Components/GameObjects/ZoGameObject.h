@@ -19,8 +19,16 @@
 #include <string>
 #include <vector>
 
+namespace Render {
+struct Sprite;
+}
+
 namespace Render::Scenes {
 class ZoScene;
+}
+
+namespace Platform::Widgets {
+class Image;
 }
 
 namespace Render::Components::GameObjects {
@@ -65,6 +73,9 @@ public:
     virtual void OnDestroyed() { _lifecycle = "destroyed"; }
     virtual void OnBindingDefaultEventHandler(IInputAdapter* pointer, IInputAdapter* dragDrop);
     virtual void Invoke(const std::string& funcName, const Element& payload);
+    // A loaded picture becomes the image's sprite when it has none yet, otherwise its override
+    // sprite (the first picture stays underneath the later ones).
+    virtual void SetImage(Platform::Widgets::Image* image, const std::shared_ptr<const ::Render::Sprite>& sprite);
     virtual void PatchConfig(const Element& newConfig);
     virtual void ExecHandoffConfigActions() {}
 

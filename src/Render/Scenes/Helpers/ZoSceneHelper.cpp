@@ -1,6 +1,9 @@
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
 
-#include "Render/Components/GameObjects/ZoGameObject.h"
+#include "Render/Components/GameObjects/ZoBackgroundImage.h"
+#include "Render/Components/GameObjects/ZoButton.h"
+#include "Render/Components/GameObjects/ZoSprite.h"
+#include "Render/Components/GameObjects/ZoText.h"
 #include "Render/LogLog.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 
@@ -8,9 +11,26 @@
 
 namespace Render::Scenes::Helpers {
 
+namespace {
+
+template <class T>
+ZoSceneHelper::ElementPtr Make(ZoScene& scene, const Structs::Game::Element& record)
+{
+    return std::make_shared<T>(scene, record);
+}
+
+// The element classes of the record types (exact type words); kinds of later elements join here.
+std::map<std::string, ZoSceneHelper::Maker> ElementKinds()
+{
+    using namespace Components::GameObjects;
+    return {{"bg", Make<ZoBackgroundImage>}, {"btn", Make<ZoButton>}, {"img", Make<ZoSprite>}, {"text", Make<ZoText>}};
+}
+
+} // namespace
+
 std::map<std::string, ZoSceneHelper::Maker>& ZoSceneHelper::Kinds()
 {
-    static std::map<std::string, Maker> kinds;
+    static std::map<std::string, Maker> kinds = ElementKinds();
     return kinds;
 }
 

@@ -56,7 +56,7 @@ public:
     };
 
     // ---- element factory (ZoSceneHelper.cpp)
-    // Registers the element class of a record type; returns the previous maker.
+    // Registers the element class of a record type (replacing a built-in one); returns the previous maker.
     static Maker RegisterKind(const std::string& type, Maker maker);
     static void UnregisterKind(const std::string& type);
     // The element object of the record, or null: a record of a group (its group makes it), an

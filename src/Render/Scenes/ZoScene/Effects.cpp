@@ -2,10 +2,12 @@
 // runners of a scene, and the screenshots of its layer for save slots.
 //
 // Sections: scene effects - element effects - screenshots.
+#include "Render/Components/Animation.h"
 #include "Render/Components/GameObjects/ZoGameObject.h"
 #include "Render/Components/ZoElementConfig.h"
 #include "Render/Database/LocalDb.h"
 #include "Render/LogLog.h"
+#include "Render/Models/Game.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Utils/Color.h"
 #include "Render/Utils/Number.h"
@@ -37,18 +39,6 @@ float Seconds(const Structs::Game::Text& milliseconds)
     if (!milliseconds)
         return 0;
     return Components::ZoElementConfig::ParseDecimal(*milliseconds).value_or(0.0f) / 1000.0f;
-}
-
-// The zoom of a zoom effect: a uniform `scale` sets it (a percentage; a plain number counts as 1),
-// else the tween's own `zoom`.
-float ZoomOf(const Effect& effect)
-{
-    if (effect.scale) {
-        float factor = Utils::Float::FromString(*effect.scale);
-        factor = effect.scale->find('%') != std::string::npos ? factor / 100 : 1;
-        return factor;
-    }
-    return Utils::Float::FromString(effect.tweenConfig.props.zoom.value_or(""));
 }
 
 Platform::Color FlashColour(const std::string& text)
@@ -88,9 +78,10 @@ Platform::Task<void> ZoScene::RunEffects(std::vector<Effect> effects)
         if (effect.type != "animate")
             continue;
         ++animate;
-        const float delay = Seconds(effect.tweenConfig.delay);
-        const float duration = Seconds(effect.tweenConfig.duration);
-        const std::string name = effect.forString.value_or("");
+        const Effect resolved = Components::Animation::FormattedTweenConfig(effect, nullptr, props ? &*props : nullptr);
+        const float delay = Seconds(resolved.tweenConfig.delay);
+        const float duration = Seconds(resolved.tweenConfig.duration);
+        const std::string name = resolved.forString.value_or("");
         std::shared_ptr<Platform::Tween> tween;
         if (engine && root && content && !isDestroyed) {
             Platform::TweenManager& tweens = engine->GetTweens();
@@ -112,7 +103,7 @@ Platform::Task<void> ZoScene::RunEffects(std::vector<Effect> effects)
                 light->SetActive(false);
                 light->Transform().SetSize({static_cast<float>(config.width), static_cast<float>(config.height)});
                 auto& image = light->AddComponent<Platform::Widgets::Image>();
-                image.SetColor(FlashColour(effect.flashColor.value_or("")));
+                image.SetColor(FlashColour(resolved.flashColor.value_or("")));
                 image.SetRaycastTarget(false);
                 _lightNodes.push_back(light);
                 Platform::Color clear = image.GetColor();
@@ -133,10 +124,10 @@ Platform::Task<void> ZoScene::RunEffects(std::vector<Effect> effects)
                 tween->OnComplete(destroy);
                 tween->OnKill(destroy);
             } else if (name == "zoomIn" || name == "zoomOut" || name == "scale") {
-                const float zoom = ZoomOf(effect);
+                const float zoom = Utils::Float::FromString(resolved.tweenConfig.props.zoom.value_or(""));
                 tween = Platform::Widgets::ScaleLocal(tweens, *content, {zoom, zoom}, duration);
             } else if (name == "shake") {
-                const float strength = Utils::Float::FromString(effect.intensity.value_or("")) * 2000.0f;
+                const float strength = Utils::Float::FromString(resolved.intensity.value_or("")) * 2000.0f;
                 tween = Platform::Widgets::ShakeAnchored(tweens, *content, duration, {strength, strength}, 100, 90.0f,
                                                          Platform::FadeOut::Yes);
             }
@@ -176,9 +167,39 @@ void ZoScene::StopSceneEffects()
 
 // ---- element effects --------------------------------------------------------------------------
 
-std::shared_ptr<IAnimationRunner> ZoScene::PrepareElementEffects(const ElementPtr&, const std::vector<Effect>&)
+std::shared_ptr<IAnimationRunner> ZoScene::PrepareElementEffects(const ElementPtr& element,
+                                                                 const std::vector<Effect>& effects)
 {
-    return nullptr;
+    if (!element || effects.empty())
+        return nullptr;
+    std::vector<Effect> collected;
+    const Structs::Game::List<Structs::Game::AppPack>& packs = Models::Game::staticData.app.packs;
+    for (const Effect& effect : effects) {
+        if (Structs::Game::ReadFlag(effect.dryrun, false))
+            continue;
+        if (effect.type == "animate") {
+            collected.push_back(effect);
+        } else if (effect.type == "pack" && packs) {
+            const Structs::Game::AppPack* chosen = nullptr;
+            for (const Structs::Game::AppPack& pack : *packs)
+                if (pack.type == "effects" && pack._cid && effect.key && *pack._cid == *effect.key)
+                    chosen = &pack;
+            if (chosen && chosen->effects)
+                collected.insert(collected.end(), chosen->effects->begin(), chosen->effects->end());
+        }
+    }
+    if (collected.empty())
+        return nullptr;
+    Platform::Result<std::shared_ptr<Components::Animation>> made =
+        Components::Animation::Create(element, std::move(collected), props);
+    if (!made) {
+        LogLog::Error(made.Error());
+        return nullptr;
+    }
+    std::shared_ptr<Components::Animation> runner = *made;
+    runner->Prepare();
+    animations.push_back(runner);
+    return runner;
 }
 
 void ZoScene::RunElementEffects()

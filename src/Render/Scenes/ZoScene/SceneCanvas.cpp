@@ -16,10 +16,7 @@ public:
     explicit PooledSceneCanvas(ZoSceneViewObject& view) : m_view(&view)
     {
         m_view->GetUIButton()->SetNavigation(Platform::Widgets::Navigation::None);
-        m_listener = m_view->GetUIButton()->OnClick().Add([this] {
-            Platform::Widgets::EventSystem* events = Platform::Widgets::EventSystem::Current();
-            Tap(events ? events->SelectedName() : std::nullopt);
-        });
+        Listen();
     }
     ~PooledSceneCanvas() override { Release(); }
 
@@ -39,6 +36,8 @@ public:
     void Reset() override
     {
         m_view->ResetView();
+        // Resetting the view drops every listener of the catcher's button, this canvas's own too.
+        Listen();
         m_click = nullptr;
         m_view->SetSortingOrder(0);
         SetCatcherRaycast(true);
@@ -94,6 +93,17 @@ public:
     [[nodiscard]] float Match() const override { return ZoSceneViewObject::GetParentCanvasScaler()->MatchWidthOrHeight(); }
 
 private:
+    // The catcher's click, with the event system's selected name.
+    void Listen()
+    {
+        Platform::Widgets::Button* button = m_view->GetUIButton();
+        button->OnClick().Remove(m_listener);
+        m_listener = button->OnClick().Add([this] {
+            Platform::Widgets::EventSystem* events = Platform::Widgets::EventSystem::Current();
+            Tap(events ? events->SelectedName() : std::nullopt);
+        });
+    }
+
     ZoSceneViewObject* m_view;
     Platform::Widgets::ListenerId m_listener = 0;
     ClickHandler m_click;

@@ -84,6 +84,8 @@ void ZoTextViewObject::ResetView()
     GetNode().Transform().SetLocalScale({1, 1});
     ResetGroup(_group);
     SetContent("");
+    // A text handed back while a typewriter was typing it comes back shown whole.
+    if (_uTxt_content) _uTxt_content->SetRevealCount(-1);
 }
 
 }  // namespace Render::View::ViewObjects
