@@ -78,4 +78,19 @@ inline void UnregisterLabels()
     Label::Reset();
 }
 
+// A story test with the labels registered.
+class LabelStoryTest : public StoryTest {
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        RegisterLabels();
+    }
+    void TearDown() override
+    {
+        StoryTest::TearDown();
+        UnregisterLabels();
+    }
+};
+
 } // namespace StoryTesting

@@ -226,13 +226,9 @@ std::pair<int, int> ZoScene::ScreenshotSize(int screenWidth, int screenHeight)
     return {screenWidth, screenWidth * 9 / 16};
 }
 
-void ZoScene::CaptureScreenshot(const std::string& fileName)
+Platform::Image::BitmapPtr ZoScene::RenderLayer(int screenWidth, int screenHeight)
 {
-    const std::filesystem::path path = Database::LocalDb::PersistentDataPath() / fileName;
-    const int screenWidth = Platform::Scene::Screen::Width();
-    const int screenHeight = Platform::Scene::Screen::Height();
     const auto [width, height] = ScreenshotSize(screenWidth, screenHeight);
-
     Platform::Render::DrawList layer;
     Platform::Widgets::DrawOptions options;
     options.layer = "GameView";
@@ -247,18 +243,26 @@ void ZoScene::CaptureScreenshot(const std::string& fileName)
         auto opened = Platform::Render::Renderer::CreateOffscreen(1, 1);
         if (!opened) {
             LogLog::Error("screenshot: no renderer to draw the scene with: " + opened.Error());
-            return;
+            return nullptr;
         }
         offscreen = std::move(*opened);
         renderer = offscreen.get();
     }
-    Platform::Image::BitmapPtr picture =
-        renderer->RenderToBitmap(layer, width, height, Platform::Color::Black(), view);
+    Platform::Image::BitmapPtr picture = renderer->RenderToBitmap(layer, width, height, Platform::Color::Black(), view);
     // RGB only: what the layer leaves uncovered is black.
     auto pixels = picture->MutablePixels();
     for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
         pixels[alpha] = 255;
     picture->MarkChanged();
+    return picture;
+}
+
+void ZoScene::CaptureScreenshot(const std::string& fileName)
+{
+    const std::filesystem::path path = Database::LocalDb::PersistentDataPath() / fileName;
+    Platform::Image::BitmapPtr picture = RenderLayer(Platform::Scene::Screen::Width(), Platform::Scene::Screen::Height());
+    if (!picture)
+        return;
     LastCapture() = {path, picture};
 
     const Platform::Image::EncodeResult png = Platform::Image::EncodePng(*picture);
@@ -288,8 +292,12 @@ Platform::Result<std::string> ZoScene::GetCaptureScreenshot(const std::string& f
             return Platform::Failure("screenshot: " + path.string() + " is no picture: " + decoded.error);
         picture = std::move(decoded.bitmap);
     }
-    const Platform::Image::BitmapPtr small =
-        ScaleTexture(*picture, Platform::Scene::Screen::Width() / 5, Platform::Scene::Screen::Height() / 5);
+    return SnapshotOf(*picture, Platform::Scene::Screen::Width(), Platform::Scene::Screen::Height());
+}
+
+Platform::Result<std::string> ZoScene::SnapshotOf(const Platform::Image::Bitmap& picture, int screenWidth, int screenHeight)
+{
+    const Platform::Image::BitmapPtr small = ScaleTexture(picture, screenWidth / 5, screenHeight / 5);
     const Platform::Image::EncodeResult jpeg = Platform::Image::EncodeJpeg(*small, 75);
     if (jpeg.bytes.empty())
         return Platform::Failure("screenshot: the snapshot could not be encoded as JPEG: " + jpeg.error);

@@ -10,12 +10,11 @@ namespace {
 
 using Render::Scenes::Jobs::ZoJobFactory;
 
-class ElementJobTest : public StoryTest {
+class ElementJobTest : public LabelStoryTest {
 protected:
     void SetUp() override
     {
-        StoryTest::SetUp();
-        RegisterLabels();
+        LabelStoryTest::SetUp();
         Render::Scenes::Helpers::ZoSceneHelper::RegisterKind("music", [](ZoScene& scene, const Render::Structs::Game::Element& record) {
             auto made = std::make_shared<Label>(scene, record);
             App::audios.push_back(made);
@@ -27,8 +26,7 @@ protected:
     void TearDown() override
     {
         ZoJobFactory::Unregister("sceneTransition");
-        StoryTest::TearDown();
-        UnregisterLabels();
+        LabelStoryTest::TearDown();
     }
     void Scene(const std::string& fields)
     {

@@ -24,18 +24,8 @@ std::vector<Effect> Effects(const std::string& json)
     return effects;
 }
 
-class SceneEffectsTest : public StoryTest {
+class SceneEffectsTest : public LabelStoryTest {
 protected:
-    void SetUp() override
-    {
-        StoryTest::SetUp();
-        RegisterLabels();
-    }
-    void TearDown() override
-    {
-        StoryTest::TearDown();
-        UnregisterLabels();
-    }
     // A stay scene with these scene effects (started by its mount step) and a second scene.
     void Scene(const std::string& effects, const std::string& extra = "")
     {

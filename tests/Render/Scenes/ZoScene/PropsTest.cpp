@@ -8,18 +8,8 @@
 namespace StoryTesting {
 namespace {
 
-class ScenePropsTest : public StoryTest {
+class ScenePropsTest : public LabelStoryTest {
 protected:
-    void SetUp() override
-    {
-        StoryTest::SetUp();
-        RegisterLabels();
-    }
-    void TearDown() override
-    {
-        StoryTest::TearDown();
-        UnregisterLabels();
-    }
     // What the director does when the player picks another language.
     void SwitchLanguage(const std::string& language)
     {
