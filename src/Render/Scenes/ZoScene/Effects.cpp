@@ -309,7 +309,48 @@ Platform::Result<std::string> ZoScene::SnapshotOf(const Platform::Image::Bitmap&
 
 Platform::Image::BitmapPtr ZoScene::ScaleTexture(const Platform::Image::Bitmap& picture, int width, int height)
 {
-    return Platform::Image::ScaleBilinear(picture, width, height);
+    // Bilinear with pixel centres aligned, in 8-bit fixed point: every target pixel is sampled once
+    // from the four source pixels around its centre. Screenshots are opaque, so colours are not
+    // weighted by alpha.
+    width = std::max(1, width);
+    height = std::max(1, height);
+    auto result = std::make_shared<Platform::Image::Bitmap>(width, height);
+    if (picture.Empty())
+        return result;
+    struct Tap {
+        size_t first, second;
+        unsigned weight; // of the second, 0..256
+    };
+    const auto taps = [](int target, int source, size_t stride) {
+        std::vector<Tap> out(static_cast<size_t>(target));
+        const float step = static_cast<float>(source) / static_cast<float>(target);
+        for (int i = 0; i < target; ++i) {
+            const float at = std::clamp((static_cast<float>(i) + 0.5f) * step - 0.5f, 0.0f, static_cast<float>(source - 1));
+            const int first = static_cast<int>(at);
+            const int second = std::min(first + 1, source - 1);
+            out[static_cast<size_t>(i)] = {static_cast<size_t>(first) * stride, static_cast<size_t>(second) * stride,
+                                           static_cast<unsigned>((at - static_cast<float>(first)) * 256.0f + 0.5f)};
+        }
+        return out;
+    };
+    const std::vector<Tap> columns = taps(width, picture.Width(), 4);
+    const std::vector<Tap> rows = taps(height, picture.Height(), static_cast<size_t>(picture.Width()) * 4);
+    const uint8_t* source = picture.Pixels().data();
+    uint8_t* out = result->MutablePixels().data();
+    for (const Tap& row : rows) {
+        const uint8_t* top = source + row.first;
+        const uint8_t* bottom = source + row.second;
+        for (const Tap& column : columns) {
+            for (size_t channel = 0; channel < 4; ++channel) {
+                const unsigned upper = top[column.first + channel] * (256 - column.weight) + top[column.second + channel] * column.weight;
+                const unsigned lower =
+                    bottom[column.first + channel] * (256 - column.weight) + bottom[column.second + channel] * column.weight;
+                *out++ = static_cast<uint8_t>((upper * (256 - row.weight) + lower * row.weight + 32768) >> 16);
+            }
+        }
+    }
+    result->MarkChanged();
+    return result;
 }
 
 std::optional<std::string> ZoScene::ImgToBase64String(const std::vector<std::uint8_t>& bytes)

@@ -80,6 +80,25 @@ TEST(ZoSceneScreenshot, TheScreenshotIsTheScreenCroppedTo16By9)
             << each.width << "x" << each.height;
 }
 
+TEST(ZoSceneScreenshot, ScalingSamplesBilinearlyAboutPixelCentres)
+{
+    const auto row = [](std::vector<std::uint8_t> reds) {
+        auto bitmap = Platform::Image::MakeBitmap(static_cast<int>(reds.size()), 1);
+        for (size_t x = 0; x < reds.size(); ++x)
+            bitmap->Set(static_cast<int>(x), 0, {reds[x], 0, 0, 255});
+        return bitmap;
+    };
+    const auto reds = [](const Platform::Image::Bitmap& bitmap) {
+        std::vector<int> values;
+        for (int x = 0; x < bitmap.Width(); ++x)
+            values.push_back(bitmap.At(x, 0).r);
+        return values;
+    };
+    EXPECT_EQ(reds(*ZoScene::ScaleTexture(*row({0, 0, 255, 255}), 2, 1)), (std::vector<int> {0, 255}));
+    EXPECT_EQ(reds(*ZoScene::ScaleTexture(*row({0, 255}), 4, 1)), (std::vector<int> {0, 64, 191, 255}));
+    EXPECT_EQ(reds(*ZoScene::ScaleTexture(*row({10, 20, 30, 40, 50}), 5, 1)), (std::vector<int> {10, 20, 30, 40, 50}));
+}
+
 TEST_F(ScreenshotTest, TheFileShowsTheLayerAndTheSnapshotIsAFifthOfTheScreen)
 {
     struct Case {
