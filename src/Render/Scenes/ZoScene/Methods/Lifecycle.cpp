@@ -210,15 +210,14 @@ Platform::Task<void> ZoScene::EnterTransition()
 
 void ZoScene::ExecuteWaitForExecBeforeMountJobs()
 {
+    const Helpers::ZoSceneHelper::PrepareElementEffectsFunc prepare =
+        [this](const ElementPtr& object, const std::vector<Structs::Game::Effect>& effects) {
+            return PrepareElementEffects(object, effects);
+        };
     for (const ElementPtr& element : Elements.Snapshot()) {
         const Element record = element->GetConfig();
         if (!record.waitForExecBeforeMountJobs)
             continue;
-        std::shared_ptr<ZoScene> self = shared_from_this();
-        const Helpers::ZoSceneHelper::PrepareElementEffectsFunc prepare =
-            [self](const ElementPtr& object, const std::vector<Structs::Game::Effect>& effects) {
-                return self->PrepareElementEffects(object, effects);
-            };
         for (const Job& job : *record.waitForExecBeforeMountJobs)
             Helpers::ZoSceneHelper::RunElementJobAction(element, job, prepare, props ? &*props : nullptr,
                                                         static_cast<float>(config.width),
