@@ -51,21 +51,22 @@ Animation::Animation(ElementPtr element, std::vector<Effect> effects, std::optio
 {
     const JsonMap* parameters = variable ? &*variable : nullptr;
     for (const Effect& record : _effectConfigList) {
-        const Effect formatted = FormattedTweenConfig(record, _component.get(), parameters);
+        // One resolved record per effect, shared by its two listeners.
+        auto formatted = std::make_shared<const Effect>(FormattedTweenConfig(record, _component.get(), parameters));
         std::shared_ptr<Effects::IEffect> effect =
-            Effects::EffectFactory::Get(Structs::Game::ToLowerAscii(formatted.forString.value_or("")));
+            Effects::EffectFactory::Get(Structs::Game::ToLowerAscii(formatted->forString.value_or("")));
         if (!effect)
             continue;
-        effect->SetConfig(formatted);
+        effect->SetConfig(*formatted);
         _effects.push_back(effect);
         Effects::IEffect* raw = effect.get();
         effect->OnEffectStart().Add([this, formatted] {
             std::shared_ptr<Animation> keepAlive = weak_from_this().lock();
-            Platform::Guarded("Effect start", [&] { FixUpStart(formatted); });
+            Platform::Guarded("Effect start", [&] { FixUpStart(*formatted); });
         });
         effect->OnEffectCompleted().Add([this, raw, formatted] {
             std::shared_ptr<Animation> keepAlive = weak_from_this().lock();
-            Platform::Guarded("Effect write-back", [&] { WriteBack(*raw, formatted); });
+            Platform::Guarded("Effect write-back", [&] { WriteBack(*raw, *formatted); });
         });
     }
 }
