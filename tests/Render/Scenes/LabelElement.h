@@ -42,7 +42,8 @@ public:
     {
         ++renders;
         const std::optional<Render::Structs::Game::JsonMap>& props = _scene->GetPropsT();
-        shown[GetId()] = Render::Models::TypeString::Stringlize("$" + _config.text.value_or(""), props ? &*props : nullptr, true);
+        shown[GetId()] =
+            Render::Models::TypeString::Stringlize("$" + _config.text.value_or(""), props ? &*props : nullptr, true);
         urls[GetId()] = _config.url.value_or("");
         PostRender();
     }
@@ -59,15 +60,18 @@ public:
 // probe in the element kind's place).
 inline void RegisterLabels()
 {
-    Render::Scenes::Jobs::ZoJobFactory::Register("element", [] { return std::make_shared<Render::Scenes::Jobs::ZoElementJob>(); });
-    Render::Scenes::Jobs::ZoJobFactory::Register("audio", [] { return std::make_shared<Render::Scenes::Jobs::ZoAudioJob>(); });
+    Render::Scenes::Jobs::ZoJobFactory::Register("element",
+                                                 [] { return std::make_shared<Render::Scenes::Jobs::ZoElementJob>(); });
+    Render::Scenes::Jobs::ZoJobFactory::Register("audio",
+                                                 [] { return std::make_shared<Render::Scenes::Jobs::ZoAudioJob>(); });
     for (const char* kind : {"label", "voice"})
-        Render::Scenes::Helpers::ZoSceneHelper::RegisterKind(kind, [](ZoScene& scene, const Render::Structs::Game::Element& record) {
-            auto made = std::make_shared<Label>(scene, record);
-            if (made->GetZoType() == "voice")
-                App::audios.push_back(made);
-            return made;
-        });
+        Render::Scenes::Helpers::ZoSceneHelper::RegisterKind(
+            kind, [](ZoScene& scene, const Render::Structs::Game::Element& record) {
+                auto made = std::make_shared<Label>(scene, record);
+                if (made->GetZoType() == "voice")
+                    App::audios.push_back(made);
+                return made;
+            });
     Label::Reset();
 }
 

@@ -33,7 +33,7 @@ void Select(const std::vector<std::string>& names, bool byKind, std::vector<ZoSc
 
 bool ZoSceneHelper::IsMediaAction(std::string_view action)
 {
-    static constexpr std::array<std::string_view, 8> media = {"play",   "pause",  "resume",   "stop",
+    static constexpr std::array<std::string_view, 8> media = {"play",    "pause",  "resume",   "stop",
                                                               "setSkin", "setMix", "abRepeat", "addDelArrayList"};
     return std::find(media.begin(), media.end(), action) != media.end();
 }
@@ -162,7 +162,8 @@ void ZoSceneHelper::RunAudioJob(const Job& job)
         {"playList", &Element::playList, &PlayListFunc, "play"},
     }};
     const std::string name = job.action.value_or("");
-    const auto found = std::find_if(actions.begin(), actions.end(), [&](const Action& each) { return each.name == name; });
+    const auto found =
+        std::find_if(actions.begin(), actions.end(), [&](const Action& each) { return each.name == name; });
     if (found == actions.end())
         return;
     const Structs::Game::List<std::string>& list = (*job.payload).*(found->list);

@@ -57,8 +57,9 @@ const ZoSceneHelper::StyleFields<ElementStyle>& ZoSceneHelper::ElementStyleField
 const ZoSceneHelper::StyleFields<TextStyle>& ZoSceneHelper::TextStyleFields()
 {
     static const StyleFields<TextStyle> fields = {
-        {"left", &TextStyle::left},     {"top", &TextStyle::top},           {"color", &TextStyle::color},
-        {"fontSize", &TextStyle::fontSize}, {"textAlign", &TextStyle::textAlign},
+        {"left", &TextStyle::left},           {"top", &TextStyle::top},
+        {"color", &TextStyle::color},         {"fontSize", &TextStyle::fontSize},
+        {"textAlign", &TextStyle::textAlign},
     };
     return fields;
 }
@@ -99,7 +100,7 @@ template void ZoSceneHelper::ProcessStyleFields<TextStyle>(const StyleFields<Tex
 
 ZoSceneHelper::Bound ZoSceneHelper::CalcBound(const std::vector<Element>& records)
 {
-    Bound bound {1920, 1080, -999999, -999999};
+    Bound bound{1920, 1080, -999999, -999999};
     for (const Element& record : records) {
         const float left = NumberOf(record.style.left);
         const float top = NumberOf(record.style.top);
@@ -163,7 +164,7 @@ Structs::Game::Element ZoSceneHelper::ConvertGroup(const Element& group, const s
 
     Element converted = group;
     ElementStyle style;
-    style.anchor = std::vector<float> {0.5f, 0.5f};
+    style.anchor = std::vector<float>{0.5f, 0.5f};
     style.left = Numora::Invariant::ToString(groupX + width / 2);
     style.top = Numora::Invariant::ToString(groupY + height / 2);
     style.width = Numora::Invariant::ToString(width);

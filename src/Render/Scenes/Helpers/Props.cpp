@@ -14,12 +14,12 @@ namespace Render::Scenes::Helpers {
 
 namespace {
 
+using Models::I18n;
+using Models::TypeString;
 using Structs::Game::I18nConfig;
 using Structs::Game::Json;
 using Structs::Game::List;
 using Structs::Game::Text;
-using Models::I18n;
-using Models::TypeString;
 
 constexpr std::string_view DebugSource = "Render/Scenes/Helpers/ZoSceneHelper";
 
@@ -50,9 +50,9 @@ std::string TargetOf(std::string_view key)
 
 } // namespace
 
-std::optional<ZoSceneHelper::JsonMap> ZoSceneHelper::SetProps(JsonMap& props,
-                                                              const Structs::Game::Map<Structs::Game::Prop>& propsConfig,
-                                                              const JsonMap* parameters, const List<I18nConfig>& tConfig)
+std::optional<ZoSceneHelper::JsonMap>
+ZoSceneHelper::SetProps(JsonMap& props, const Structs::Game::Map<Structs::Game::Prop>& propsConfig,
+                        const JsonMap* parameters, const List<I18nConfig>& tConfig)
 {
     if (!propsConfig)
         return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<ZoSceneHelper::JsonMap> ZoSceneHelper::SetProps(JsonMap& props,
         const std::string type = definition.type.value_or("");
         if (type == "options") {
             const int index = Utils::Number::FromString(TypeString::WrittenText(value));
-            const std::vector<std::string> options = definition.list.value_or(std::vector<std::string> {});
+            const std::vector<std::string> options = definition.list.value_or(std::vector<std::string>{});
             if (index < 0 || static_cast<size_t>(index) >= options.size()) {
                 value = "";
                 translated = "";
@@ -119,8 +119,8 @@ std::optional<ZoSceneHelper::JsonMap> ZoSceneHelper::SetProps(JsonMap& props,
             const std::string first = target.substr(0, dot);
             const std::string path = target.substr(dot + 1);
             if (!translatedProps.contains(first)) {
-                LogLog::Debug("translation entry \"" + fullKey + "\" names no prop \"" + first + "\"; skipped", DebugSource,
-                              "SetProps");
+                LogLog::Debug("translation entry \"" + fullKey + "\" names no prop \"" + first + "\"; skipped",
+                              DebugSource, "SetProps");
                 continue;
             }
             Json& prop = translatedProps[first];
@@ -133,7 +133,7 @@ std::optional<ZoSceneHelper::JsonMap> ZoSceneHelper::SetProps(JsonMap& props,
 
 void ZoSceneHelper::TranslateElement(Element& record)
 {
-    static const List<I18nConfig> noEntries = std::vector<I18nConfig> {};
+    static const List<I18nConfig> noEntries = std::vector<I18nConfig>{};
     if (record.url)
         record.url = I18n::Trans(*record.url, noEntries, *record.url);
     record.texture = record.url;
@@ -146,7 +146,7 @@ void ZoSceneHelper::TranslateElement(Element& record)
 
 void ZoSceneHelper::TranslateJob(Job& job)
 {
-    static const List<I18nConfig> noEntries = std::vector<I18nConfig> {};
+    static const List<I18nConfig> noEntries = std::vector<I18nConfig>{};
     Element& payload = *job.payload;
     if (payload.url)
         payload.url = I18n::Trans(*payload.url, noEntries, *payload.url);

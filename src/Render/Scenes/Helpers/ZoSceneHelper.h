@@ -43,12 +43,14 @@ public:
     using Maker = std::function<ElementPtr(ZoScene& scene, const Element& record)>;
     using RunnerPtr = std::shared_ptr<IAnimationRunner>;
     // The owner's effect preparation: a runner for the element and the effects, or null.
-    using PrepareElementEffectsFunc = std::function<RunnerPtr(const ElementPtr& element, const std::vector<Effect>& effects)>;
+    using PrepareElementEffectsFunc =
+        std::function<RunnerPtr(const ElementPtr& element, const std::vector<Effect>& effects)>;
     // The owner's element maker: a new object made from the record and registered with the owner.
     using AddGameObjectFunc = std::function<ElementPtr(const Element& record)>;
     // The owner's job-list runner.
     using RunJobsFunc = std::function<Platform::Task<void>(std::vector<Job> jobs)>;
-    template <class Style> using StyleFields = std::vector<std::pair<std::string_view, Structs::Game::Text Style::*>>;
+    template <class Style>
+    using StyleFields = std::vector<std::pair<std::string_view, Structs::Game::Text Style::*>>;
 
     // Smallest left and top edges, largest right and bottom edges.
     struct Bound {
@@ -91,7 +93,8 @@ public:
     // place) and gives the translated props; none when there are no definitions. A prop with
     // neither parameter nor default is null (a warning line); a translation entry of the opening
     // job whose first segment names no prop is skipped (a debug line).
-    [[nodiscard]] static std::optional<JsonMap> SetProps(JsonMap& props, const Structs::Game::Map<Structs::Game::Prop>& propsConfig,
+    [[nodiscard]] static std::optional<JsonMap> SetProps(JsonMap& props,
+                                                         const Structs::Game::Map<Structs::Game::Prop>& propsConfig,
                                                          const JsonMap* parameters,
                                                          const Structs::Game::List<Structs::Game::I18nConfig>& tConfig);
     // Translates url (and texture) and text of the record in place: the url by the global table
@@ -104,10 +107,11 @@ public:
     // ---- element and audio jobs (ElementJobs.cpp)
     // An element job of an owner (a scene or a component): before mount, or for an element not made
     // yet, the job works on the owner's records (`rawElements`); otherwise on the element object.
-    static void RunElementJob(const PrepareElementEffectsFunc& prepareElementEffects, const AddGameObjectFunc& addGameObject,
-                              const RunJobsFunc& runJobs, Components::IElementCollection& elements,
-                              std::vector<Element>& rawElements, const std::string& lifecycle, const JsonMap* props,
-                              const Job& job, float parentWidth, float parentHeight);
+    static void RunElementJob(const PrepareElementEffectsFunc& prepareElementEffects,
+                              const AddGameObjectFunc& addGameObject, const RunJobsFunc& runJobs,
+                              Components::IElementCollection& elements, std::vector<Element>& rawElements,
+                              const std::string& lifecycle, const JsonMap* props, const Job& job, float parentWidth,
+                              float parentHeight);
     // A media action invokes the object; any other action patches and renders it (and plays the
     // payload's effects).
     static void RunElementJobAction(const ElementPtr& element, const Job& job,

@@ -23,7 +23,8 @@ void ZoElementJob::Execute(ZoScene& scene)
     using Helpers::ZoSceneHelper;
     Job job = jobConfig;
     Structs::Game::Element& payload = *job.payload;
-    DropWhenAllBlank(payload.anims, [](const Structs::Game::ElementAnim& anim) { return !Structs::Game::IsNotBlank(anim.key); });
+    DropWhenAllBlank(payload.anims,
+                     [](const Structs::Game::ElementAnim& anim) { return !Structs::Game::IsNotBlank(anim.key); });
     DropWhenAllBlank(payload.skins, [](const std::string& skin) { return Structs::Game::IsBlank(skin); });
 
     std::shared_ptr<ZoScene> self = scene.shared_from_this();
@@ -34,7 +35,9 @@ void ZoElementJob::Execute(ZoScene& scene)
     const ZoSceneHelper::AddGameObjectFunc add = [self](const Structs::Game::Element& record) {
         return self->AddGameObject(record);
     };
-    const ZoSceneHelper::RunJobsFunc run = [self](std::vector<Job> jobs) { return self->RunJobsAsync(std::move(jobs)); };
+    const ZoSceneHelper::RunJobsFunc run = [self](std::vector<Job> jobs) {
+        return self->RunJobsAsync(std::move(jobs));
+    };
     const std::optional<JsonMap>& props = scene.GetProps();
     ZoSceneHelper::RunElementJob(prepare, add, run, scene.Elements, scene.WorkingElements(), scene.CurrentLifecycle(),
                                  props ? &*props : nullptr, job, static_cast<float>(scene.DesignWidth()),

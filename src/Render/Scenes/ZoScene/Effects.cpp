@@ -260,7 +260,8 @@ Platform::Image::BitmapPtr ZoScene::RenderLayer(int screenWidth, int screenHeigh
 void ZoScene::CaptureScreenshot(const std::string& fileName)
 {
     const std::filesystem::path path = Database::LocalDb::PersistentDataPath() / fileName;
-    Platform::Image::BitmapPtr picture = RenderLayer(Platform::Scene::Screen::Width(), Platform::Scene::Screen::Height());
+    Platform::Image::BitmapPtr picture =
+        RenderLayer(Platform::Scene::Screen::Width(), Platform::Scene::Screen::Height());
     if (!picture)
         return;
     LastCapture() = {path, picture};
@@ -270,8 +271,8 @@ void ZoScene::CaptureScreenshot(const std::string& fileName)
         LogLog::Error("screenshot: the picture could not be encoded as PNG: " + png.error);
         return;
     }
-    const Platform::Status written =
-        Platform::Storage::WriteFileAtomically(path, std::span<const uint8_t>(png.bytes), Platform::Storage::Durability::Cache);
+    const Platform::Status written = Platform::Storage::WriteFileAtomically(path, std::span<const uint8_t>(png.bytes),
+                                                                            Platform::Storage::Durability::Cache);
     if (!written)
         LogLog::Error("screenshot: " + path.string() + " could not be written: " + written.Error());
 }
@@ -295,7 +296,8 @@ Platform::Result<std::string> ZoScene::GetCaptureScreenshot(const std::string& f
     return SnapshotOf(*picture, Platform::Scene::Screen::Width(), Platform::Scene::Screen::Height());
 }
 
-Platform::Result<std::string> ZoScene::SnapshotOf(const Platform::Image::Bitmap& picture, int screenWidth, int screenHeight)
+Platform::Result<std::string> ZoScene::SnapshotOf(const Platform::Image::Bitmap& picture, int screenWidth,
+                                                  int screenHeight)
 {
     const Platform::Image::BitmapPtr small = ScaleTexture(picture, screenWidth / 5, screenHeight / 5);
     const Platform::Image::EncodeResult jpeg = Platform::Image::EncodeJpeg(*small, 75);
@@ -325,7 +327,8 @@ Platform::Image::BitmapPtr ZoScene::ScaleTexture(const Platform::Image::Bitmap& 
         std::vector<Tap> out(static_cast<size_t>(target));
         const float step = static_cast<float>(source) / static_cast<float>(target);
         for (int i = 0; i < target; ++i) {
-            const float at = std::clamp((static_cast<float>(i) + 0.5f) * step - 0.5f, 0.0f, static_cast<float>(source - 1));
+            const float at =
+                std::clamp((static_cast<float>(i) + 0.5f) * step - 0.5f, 0.0f, static_cast<float>(source - 1));
             const int first = static_cast<int>(at);
             const int second = std::min(first + 1, source - 1);
             out[static_cast<size_t>(i)] = {static_cast<size_t>(first) * stride, static_cast<size_t>(second) * stride,
@@ -342,9 +345,10 @@ Platform::Image::BitmapPtr ZoScene::ScaleTexture(const Platform::Image::Bitmap& 
         const uint8_t* bottom = source + row.second;
         for (const Tap& column : columns) {
             for (size_t channel = 0; channel < 4; ++channel) {
-                const unsigned upper = top[column.first + channel] * (256 - column.weight) + top[column.second + channel] * column.weight;
-                const unsigned lower =
-                    bottom[column.first + channel] * (256 - column.weight) + bottom[column.second + channel] * column.weight;
+                const unsigned upper =
+                    top[column.first + channel] * (256 - column.weight) + top[column.second + channel] * column.weight;
+                const unsigned lower = bottom[column.first + channel] * (256 - column.weight) +
+                                       bottom[column.second + channel] * column.weight;
                 *out++ = static_cast<uint8_t>((upper * (256 - row.weight) + lower * row.weight + 32768) >> 16);
             }
         }

@@ -211,7 +211,8 @@ ZoScene::ElementPtr ZoScene::AddGameObject(const Element& record)
             HandoffElements.RemoveElement(waiting);
             Element formatted = record;
             Helpers::ZoSceneHelper::FormatGameObjData(formatted, props ? &*props : nullptr,
-                                                      static_cast<float>(config.width), static_cast<float>(config.height));
+                                                      static_cast<float>(config.width),
+                                                      static_cast<float>(config.height));
             if (Platform::Scene::Node* node = waiting->GetGameObject().Get())
                 if (Platform::Scene::Node* sub = subGameObject.Get())
                     node->SetParent(sub, Platform::Scene::KeepWorld::No);

@@ -158,9 +158,10 @@ public:
     // The layer "GameView" drawn at the screenshot size of the screen, opaque (null when nothing
     // can draw), and the snapshot text of such a picture.
     [[nodiscard]] static Platform::Image::BitmapPtr RenderLayer(int screenWidth, int screenHeight);
-    [[nodiscard]] static Platform::Result<std::string> SnapshotOf(const Platform::Image::Bitmap& picture, int screenWidth,
-                                                                  int screenHeight);
-    [[nodiscard]] static Platform::Image::BitmapPtr ScaleTexture(const Platform::Image::Bitmap& picture, int width, int height);
+    [[nodiscard]] static Platform::Result<std::string> SnapshotOf(const Platform::Image::Bitmap& picture,
+                                                                  int screenWidth, int screenHeight);
+    [[nodiscard]] static Platform::Image::BitmapPtr ScaleTexture(const Platform::Image::Bitmap& picture, int width,
+                                                                 int height);
     [[nodiscard]] static std::optional<std::string> ImgToBase64String(const std::vector<std::uint8_t>& bytes);
     // The size of a screenshot of a screen: cropped to 16:9 (whole pixels).
     [[nodiscard]] static std::pair<int, int> ScreenshotSize(int screenWidth, int screenHeight);

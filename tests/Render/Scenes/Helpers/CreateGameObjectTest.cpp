@@ -42,7 +42,7 @@ TEST_F(CreateGameObjectTest, RecordsMakeObjectsOnlyWhenTheirKindAndSettingsAllow
     std::vector<std::string> made;
     for (const auto& element : elements.Snapshot())
         made.push_back(element->GetId());
-    EXPECT_EQ(made, (std::vector<std::string> {"v1", "c1", "l", "g"})) << "grouped records are made by their group";
+    EXPECT_EQ(made, (std::vector<std::string>{"v1", "c1", "l", "g"})) << "grouped records are made by their group";
 
     const auto& label = elements.GetElement("l")->RawConfig();
     EXPECT_EQ(label.x, "50%") << "templated, but no \"%\" before templating, so no share of the canvas";

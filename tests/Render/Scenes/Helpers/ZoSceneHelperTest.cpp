@@ -2,8 +2,8 @@
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
 
 #include "Render/LogLog.h"
-#include "Render/Models/I18n.h"
 #include "Render/Models/DbFixture.h"
+#include "Render/Models/I18n.h"
 #include "Render/Structs/RecordJson.h"
 
 #include "Platform/Core/Console.h"
@@ -21,7 +21,11 @@ using Render::Structs::Game::Json;
 using Render::Structs::Game::JsonMap;
 using Render::Structs::Game::Prop;
 
-template <class T> T Read(const std::string& json) { return Render::Structs::RecordFromJson<T>(Json::parse(json), "test"); }
+template <class T>
+T Read(const std::string& json)
+{
+    return Render::Structs::RecordFromJson<T>(Json::parse(json), "test");
+}
 
 Render::Structs::Game::Map<Prop> Props(const std::string& json)
 {
@@ -99,8 +103,8 @@ TEST_F(PropsTest, APropWithoutValueIsNullAndTheOnesAfterItStillResolve)
 {
     Platform::ConsoleCapture console;
     JsonMap props;
-    const auto translated = ZoSceneHelper::SetProps(props, Props(R"({"lost": {}, "next": {"default": "n"}})"), nullptr,
-                                                    std::nullopt);
+    const auto translated =
+        ZoSceneHelper::SetProps(props, Props(R"({"lost": {}, "next": {"default": "n"}})"), nullptr, std::nullopt);
     ASSERT_TRUE(translated);
     EXPECT_TRUE(props.at("lost").is_null());
     EXPECT_EQ(translated->at("next"), "n");
@@ -113,7 +117,7 @@ TEST_F(PropsTest, EntriesOfTheOpeningJobTranslateWholePropsAndPathsInside)
     Platform::ConsoleCapture console;
     JsonMap parameters;
     parameters["title"] = "Title";
-    parameters["info"] = Json {{"name", "Ann"}, {"age", 3}};
+    parameters["info"] = Json{{"name", "Ann"}, {"age", 3}};
     JsonMap props;
     const auto translated =
         ZoSceneHelper::SetProps(props, Props(R"({"title": {}, "info": {}, "after": {"default": "a"}})"), &parameters,
@@ -126,10 +130,10 @@ TEST_F(PropsTest, EntriesOfTheOpeningJobTranslateWholePropsAndPathsInside)
     Render::LogLog::SetEnv("");
     ASSERT_TRUE(translated);
     EXPECT_EQ(translated->at("title"), "Titre");
-    EXPECT_EQ(translated->at("info"), (Json {{"name", "Anne"}, {"age", 3}})) << "only the member, nothing added";
+    EXPECT_EQ(translated->at("info"), (Json{{"name", "Anne"}, {"age", 3}})) << "only the member, nothing added";
     EXPECT_EQ(translated->at("extra"), "Extra") << "a whole-prop entry adds the prop";
     EXPECT_EQ(translated->at("after"), "a");
-    EXPECT_EQ(props.at("info"), (Json {{"name", "Ann"}, {"age", 3}})) << "the raw props stay untranslated";
+    EXPECT_EQ(props.at("info"), (Json{{"name", "Ann"}, {"age", 3}})) << "the raw props stay untranslated";
     EXPECT_FALSE(translated->contains("missing"));
     EXPECT_FALSE(translated->contains("")) << "a blank target is skipped";
     EXPECT_EQ(console.Count("names no prop \"missing\""), 1u);
@@ -163,7 +167,8 @@ TEST_F(PropsTest, StylesResolvePercentagesAndTemplates)
     JsonMap parameters;
     parameters["w"] = "25%";
     parameters["x"] = 30;
-    Element record = Read<Element>(R"({"url": "$img/${x}.png", "style": {"left": "50%", "top": "$${x}", "width": "$${w}",
+    Element record =
+        Read<Element>(R"({"url": "$img/${x}.png", "style": {"left": "50%", "top": "$${x}", "width": "$${w}",
         "height": "10%", "fontSize": "50%", "opacity": "0.5", "color": "$red", "textStrokeColor": "$${x}",
         "anchor": [0.5, 1]}, "textStyle": {"left": "=${x}*2", "top": "50%"}})");
     ZoSceneHelper::FormatGameObjData(record, &parameters, 1920, 1080);
@@ -179,7 +184,7 @@ TEST_F(PropsTest, StylesResolvePercentagesAndTemplates)
     EXPECT_EQ(record.style.alpha, "0.5");
     EXPECT_EQ(record.style.color, "$red") << "colours are not templated";
     EXPECT_EQ(record.style.textStrokeColor, "30") << "the colour test is case-sensitive";
-    EXPECT_EQ(record.anchor, (std::vector<float> {0.5f, 1.0f}));
+    EXPECT_EQ(record.anchor, (std::vector<float>{0.5f, 1.0f}));
     EXPECT_EQ(record.textStyle.left, "60");
     EXPECT_EQ(record.textStyle.top, "540");
 }
@@ -189,9 +194,11 @@ TEST(ZoSceneHelperGroups, AGroupHoldsItsChildrenRelativeToItsCorner)
     const std::vector<Element> records = {
         Read<Element>(R"({"_cid": "g", "type": "group", "style": {"left": "100", "top": "50", "opacity": "0.5",
                           "color": "#fff"}, "effects": [{"type": "animate", "for": "fadeIn"}]})"),
-        Read<Element>(R"({"_cid": "a", "groupId": "g", "type": "img", "style": {"left": "100", "top": "50", "width": "200",
+        Read<Element>(
+            R"({"_cid": "a", "groupId": "g", "type": "img", "style": {"left": "100", "top": "50", "width": "200",
                           "height": "100"}, "effects": [{"type": "animate", "for": "move"}]})"),
-        Read<Element>(R"({"_cid": "b", "groupId": "g", "type": "img", "style": {"left": "250", "top": "80", "width": "100",
+        Read<Element>(
+            R"({"_cid": "b", "groupId": "g", "type": "img", "style": {"left": "250", "top": "80", "width": "100",
                           "height": "100"}})"),
         Read<Element>(R"({"_cid": "c", "groupId": "G", "type": "img"})"),
     };
@@ -200,7 +207,7 @@ TEST(ZoSceneHelperGroups, AGroupHoldsItsChildrenRelativeToItsCorner)
     EXPECT_EQ(group.style.top, "115");
     EXPECT_EQ(group.style.width, "250");
     EXPECT_EQ(group.style.height, "130");
-    EXPECT_EQ(group.style.anchor, (std::vector<float> {0.5f, 0.5f}));
+    EXPECT_EQ(group.style.anchor, (std::vector<float>{0.5f, 0.5f}));
     EXPECT_EQ(group.style.opacity, "0.5");
     EXPECT_FALSE(group.style.color) << "every other style value is empty";
     ASSERT_TRUE(group.component->elements);

@@ -15,11 +15,12 @@ protected:
     void SetUp() override
     {
         LabelStoryTest::SetUp();
-        Render::Scenes::Helpers::ZoSceneHelper::RegisterKind("music", [](ZoScene& scene, const Render::Structs::Game::Element& record) {
-            auto made = std::make_shared<Label>(scene, record);
-            App::audios.push_back(made);
-            return made;
-        });
+        Render::Scenes::Helpers::ZoSceneHelper::RegisterKind(
+            "music", [](ZoScene& scene, const Render::Structs::Game::Element& record) {
+                auto made = std::make_shared<Label>(scene, record);
+                App::audios.push_back(made);
+                return made;
+            });
         // An enter transition that takes 100 ms.
         ZoJobFactory::Register("sceneTransition", [] { return std::make_shared<SlowJob>(); });
     }
@@ -30,8 +31,8 @@ protected:
     }
     void Scene(const std::string& fields)
     {
-        Start(R"({"app": {"uuid": "jobs", "default_lang": "en"}, "scenes": [{"uuid": "s", "type": "stay", "seq": 0, )" + fields +
-              "}]}");
+        Start(R"({"app": {"uuid": "jobs", "default_lang": "en"}, "scenes": [{"uuid": "s", "type": "stay", "seq": 0, )" +
+              fields + "}]}");
     }
     [[nodiscard]] const Render::Structs::Game::Element* Working(const std::string& id) const
     {
@@ -108,14 +109,15 @@ TEST_F(ElementJobTest, AJobForAnUnknownElementIsLoggedAndRunsNoSubJobs)
 
 TEST_F(ElementJobTest, AudioJobsSelectTheAppWideAudioObjectsByKindOrId)
 {
-    Scene(R"("elements": [{"_cid": "m1", "type": "music", "url": "a.mp3"}, {"_cid": "m2", "type": "music", "url": "b.mp3"},
+    Scene(
+        R"("elements": [{"_cid": "m1", "type": "music", "url": "a.mp3"}, {"_cid": "m2", "type": "music", "url": "b.mp3"},
                           {"_cid": "v1", "type": "voice", "url": "c.mp3"}, {"_cid": "silent", "type": "music"}],
              "mounted": [{"type": "audio", "action": "stopTypeList", "payload": {"stopTypeList": ["music"]}},
                          {"type": "audio", "action": "pauseList", "payload": {"pauseList": ["v1", "m2"]}},
                          {"type": "audio", "action": "unknown", "payload": {"playList": ["m1"]}},
                          {"type": "audio", "action": "playList"}])");
     Frames(3);
-    EXPECT_EQ(Label::invoked, (std::vector<std::string> {"m1:stop", "m2:stop", "m2:pause", "v1:pause"}));
+    EXPECT_EQ(Label::invoked, (std::vector<std::string>{"m1:stop", "m2:stop", "m2:pause", "v1:pause"}));
     EXPECT_EQ(App::audios.size(), 3u) << "a music record without url makes no object";
     EXPECT_FALSE(app->currentZoScene->Elements.GetElement("m1")) << "audio objects stay out of the element tree";
 }

@@ -67,7 +67,8 @@ TEST_F(SceneEffectsTest, FadesZoomsAndShakesEndWhereTheySay)
     };
     const Case cases[] = {
         {R"([{"type": "animate", "for": "fadeOut", "tweenConfig": {"duration": "200", "delay": "100"}}])", 0, 1},
-        {R"([{"type": "animate", "for": "zoomOut", "tweenConfig": {"duration": "200", "props": {"zoom": "0.5"}}}])", 1, 0.5f},
+        {R"([{"type": "animate", "for": "zoomOut", "tweenConfig": {"duration": "200", "props": {"zoom": "0.5"}}}])", 1,
+         0.5f},
         {R"([{"type": "animate", "for": "zoomIn", "tweenConfig": {"duration": "200"}}])", 1, 0},
         {R"([{"type": "animate", "for": "scale", "scale": "150%", "tweenConfig": {"duration": "200"}}])", 1, 1.5f},
         {R"([{"type": "animate", "for": "rotate", "tweenConfig": {"duration": "200"}}])", 1, 1},
@@ -111,7 +112,7 @@ TEST_F(SceneEffectsTest, AFlashShowsALayerOfItsColourThatFadesAndIsRemoved)
     Frames(6);
     Platform::Scene::Node* light = Light();
     ASSERT_TRUE(light);
-    EXPECT_EQ(light->Transform().Size(), (Platform::Scene::Vec2 {1920, 1080}));
+    EXPECT_EQ(light->Transform().Size(), (Platform::Scene::Vec2{1920, 1080}));
     const Platform::Color colour = light->GetComponent<Platform::Widgets::Image>()->GetColor();
     EXPECT_FLOAT_EQ(colour.r, 1);
     EXPECT_FLOAT_EQ(colour.g, 0);
@@ -127,8 +128,9 @@ TEST_F(SceneEffectsTest, TheWaitEndsWhenEveryEffectEndedOrTheSceneWasRecycled)
     Frames(2);
     const auto scene = app->currentZoScene;
     EXPECT_TRUE(scene->RunEffects({}).IsDone());
-    EXPECT_TRUE(scene->RunEffects(Effects(R"([{"type": "animate", "for": "rotate"}, {"type": "filter", "for": "fadeIn"}])"))
-                    .IsDone())
+    EXPECT_TRUE(
+        scene->RunEffects(Effects(R"([{"type": "animate", "for": "rotate"}, {"type": "filter", "for": "fadeIn"}])"))
+            .IsDone())
         << "an effect that is not a scene effect counts as done at once";
     Platform::Task<void> fade =
         scene->RunEffects(Effects(R"([{"type": "animate", "for": "fadeOut", "tweenConfig": {"duration": "200"}},
@@ -138,8 +140,8 @@ TEST_F(SceneEffectsTest, TheWaitEndsWhenEveryEffectEndedOrTheSceneWasRecycled)
     Frames(10);
     EXPECT_TRUE(fade.IsDone());
 
-    Platform::Task<void> endless = scene->RunEffects(
-        Effects(R"([{"type": "animate", "for": "fadeOut", "tweenConfig": {"duration": "100000"}}])"));
+    Platform::Task<void> endless =
+        scene->RunEffects(Effects(R"([{"type": "animate", "for": "fadeOut", "tweenConfig": {"duration": "100000"}}])"));
     Frames(2);
     scene->RecycleOrClear();
     Frames(2);
@@ -148,7 +150,8 @@ TEST_F(SceneEffectsTest, TheWaitEndsWhenEveryEffectEndedOrTheSceneWasRecycled)
 
 TEST_F(SceneEffectsTest, ARecycledSceneLeavesItsCanvasNeitherFadedZoomedNorFlashed)
 {
-    Scene(R"([{"type": "animate", "for": "flash", "flashColor": "#fff", "tweenConfig": {"duration": "2000", "delay": "600"}},
+    Scene(
+        R"([{"type": "animate", "for": "flash", "flashColor": "#fff", "tweenConfig": {"duration": "2000", "delay": "600"}},
               {"type": "animate", "for": "fadeOut", "tweenConfig": {"duration": "1000", "delay": "100"}},
               {"type": "animate", "for": "zoomOut", "tweenConfig": {"duration": "1000", "props": {"zoom": "0.5"}}}])");
     Frames(12);
@@ -184,7 +187,8 @@ TEST_F(SceneEffectsTest, ElementEffectsArePreparedFromRecordsAndPacksAndPlayedOn
     const auto scene = app->currentZoScene;
     const auto label = scene->Elements.GetElement("l");
     ASSERT_TRUE(label);
-    EXPECT_FALSE(scene->PrepareElementEffects(label, Effects(R"([{"type": "animate", "for": "move", "dryrun": "True"}])")));
+    EXPECT_FALSE(
+        scene->PrepareElementEffects(label, Effects(R"([{"type": "animate", "for": "move", "dryrun": "True"}])")));
     EXPECT_FALSE(scene->PrepareElementEffects(label, Effects(R"([{"type": "filter"}, {"type": "mask"}])")));
     EXPECT_FALSE(scene->PrepareElementEffects(nullptr, Effects(R"([{"type": "animate", "for": "move"}])")));
     EXPECT_EQ(scene->animationCount(), 0u);

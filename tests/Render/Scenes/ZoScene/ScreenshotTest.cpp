@@ -30,7 +30,8 @@ protected:
     // its left edge 240 pixels wide, and a blue picture on another layer.
     std::shared_ptr<ZoScene> RedScene()
     {
-        Start(R"({"app": {"uuid": "shots", "default_lang": "en"}, "scenes": [{"uuid": "s", "type": "stay", "seq": 0}]})");
+        Start(
+            R"({"app": {"uuid": "shots", "default_lang": "en"}, "scenes": [{"uuid": "s", "type": "stay", "seq": 0}]})");
         Frames(2);
         Layer("blue", "Default", {0, 0, 1, 1}, 20);
         Platform::Scene::Node& red = Layer("red", "GameView", {1, 0, 0, 1}, 10);
@@ -38,7 +39,7 @@ protected:
         strip->Transform().SetAnchors({0, 0}, {0, 1});
         strip->Transform().SetPivot({0, 0.5f});
         strip->Transform().SetSizeOffset({240, 0});
-        strip->AddComponent<Platform::Widgets::Image>().SetColor(Platform::Color {0, 1, 0, 1});
+        strip->AddComponent<Platform::Widgets::Image>().SetColor(Platform::Color{0, 1, 0, 1});
         return app->currentZoScene;
     }
     Platform::Scene::Node& Layer(const std::string& name, const std::string& layer, Platform::Color colour, int order)
@@ -75,7 +76,7 @@ TEST(ZoSceneScreenshot, TheScreenshotIsTheScreenCroppedTo16By9)
     struct Case {
         int width, height, shotWidth, shotHeight;
     };
-    for (const Case& each : {Case {2400, 1080, 1920, 1080}, Case {1600, 1200, 1600, 900}, Case {1920, 1080, 1920, 1080}})
+    for (const Case& each : {Case{2400, 1080, 1920, 1080}, Case{1600, 1200, 1600, 900}, Case{1920, 1080, 1920, 1080}})
         EXPECT_EQ(ZoScene::ScreenshotSize(each.width, each.height), std::make_pair(each.shotWidth, each.shotHeight))
             << each.width << "x" << each.height;
 }
@@ -94,9 +95,9 @@ TEST(ZoSceneScreenshot, ScalingSamplesBilinearlyAboutPixelCentres)
             values.push_back(bitmap.At(x, 0).r);
         return values;
     };
-    EXPECT_EQ(reds(*ZoScene::ScaleTexture(*row({0, 0, 255, 255}), 2, 1)), (std::vector<int> {0, 255}));
-    EXPECT_EQ(reds(*ZoScene::ScaleTexture(*row({0, 255}), 4, 1)), (std::vector<int> {0, 64, 191, 255}));
-    EXPECT_EQ(reds(*ZoScene::ScaleTexture(*row({10, 20, 30, 40, 50}), 5, 1)), (std::vector<int> {10, 20, 30, 40, 50}));
+    EXPECT_EQ(reds(*ZoScene::ScaleTexture(*row({0, 0, 255, 255}), 2, 1)), (std::vector<int>{0, 255}));
+    EXPECT_EQ(reds(*ZoScene::ScaleTexture(*row({0, 255}), 4, 1)), (std::vector<int>{0, 64, 191, 255}));
+    EXPECT_EQ(reds(*ZoScene::ScaleTexture(*row({10, 20, 30, 40, 50}), 5, 1)), (std::vector<int>{10, 20, 30, 40, 50}));
 }
 
 TEST_F(ScreenshotTest, TheFileShowsTheLayerAndTheSnapshotIsAFifthOfTheScreen)
@@ -104,7 +105,7 @@ TEST_F(ScreenshotTest, TheFileShowsTheLayerAndTheSnapshotIsAFifthOfTheScreen)
     struct Case {
         int width, height, shotWidth, shotHeight, snapWidth, snapHeight;
     };
-    for (const Case& each : {Case {2400, 1080, 1920, 1080, 480, 216}, Case {1600, 1200, 1600, 900, 320, 240}}) {
+    for (const Case& each : {Case{2400, 1080, 1920, 1080, 480, 216}, Case{1600, 1200, 1600, 900, 320, 240}}) {
         Platform::Scene::Screen::SetSize(each.width, each.height);
         const auto scene = RedScene();
         scene->CaptureScreenshot("screenshot");
@@ -113,7 +114,7 @@ TEST_F(ScreenshotTest, TheFileShowsTheLayerAndTheSnapshotIsAFifthOfTheScreen)
         EXPECT_EQ(file->Width(), each.shotWidth);
         EXPECT_EQ(file->Height(), each.shotHeight);
         const Platform::Image::Pixel middle = file->At(each.shotWidth / 2, each.shotHeight / 2);
-        EXPECT_EQ(middle, (Platform::Image::Pixel {255, 0, 0, 255})) << "the scene layer only, opaque";
+        EXPECT_EQ(middle, (Platform::Image::Pixel{255, 0, 0, 255})) << "the scene layer only, opaque";
         const Platform::Image::Pixel left = file->At(2, each.shotHeight / 2);
         // Cropped about the middle: a screen wider than 16:9 loses the strip at its left edge.
         EXPECT_EQ(left.g == 255, each.width == 1600) << each.width;
