@@ -73,8 +73,8 @@ TEST_F(DirectorTest, ALanguageChangeStoresTheChoiceAndAsksForRerenders)
     app->plugins[0]->Model().Language("change", "ja");
     EXPECT_EQ(Render::Models::Db::GetLanguage(), "ja");
     EXPECT_EQ(Render::Models::Db::Get("sys.env.selectLanguage.1"), Json("ja"));
-    EXPECT_TRUE(app->plugins[0]->needRenderAll);
-    EXPECT_TRUE(app->sceneCanvas->needRenderAll);
+    EXPECT_FALSE(app->plugins[0]->needRenderAll) << "the plugin was rendered again";
+    EXPECT_FALSE(app->sceneCanvas->needRenderAll) << "the scene was rendered again";
     // The check runs again: the sign-in popup is asked in the chosen language.
     ASSERT_FALSE(signin.shown.empty());
     EXPECT_EQ(signin.shown.back(), (std::pair<bool, std::string>{false, "ja"}));

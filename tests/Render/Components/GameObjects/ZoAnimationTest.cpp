@@ -16,7 +16,7 @@ constexpr const char* FourFrames = R"({"frames": {
 std::string Sheet(const std::string& id, const std::string& animation, const std::string& more = "",
                   const std::string& texture = "anim/sheet.png")
 {
-    return R"({"_cid": ")" + id + R"(", "type": "animation", "texture": ")" + texture + R"(", "config": )" +
+    return R"({"_cid": ")" + id + R"(", "type": "animation", "url": ")" + texture + R"(", "config": )" +
            FourFrames + R"(, "animation": )" + animation + more + "}";
 }
 
@@ -94,7 +94,7 @@ TEST_F(AnimationTest, SizeComesFromTheFirstFrameAndPlacementFromTheStyle)
         Sheet("p", R"({"autoplay": "false"})",
               R"(, "x": "100", "y": "50", "anchor": [0.5, 0.5], "style": {"flipX": "true", "alpha": "0.5"})") +
         "," +
-        R"({"_cid": "whole", "type": "animation", "texture": "anim/sheet.png", "style": {"height": "8", "visible": "false"}})" +
+        R"({"_cid": "whole", "type": "animation", "url": "anim/sheet.png", "style": {"height": "8", "visible": "false"}})" +
         "]");
     auto placed = Get<ZoAnimation>("p");
     const Platform::Scene::RectTransform& transform = placed->GetGameObject()->Transform();
