@@ -207,12 +207,13 @@ void ZoAudio::Register()
         replaced->Destroy();
         Unregister(*replaced);
     } else {
-        if (const std::shared_ptr<ZoAudio> owner = GetZoAudioByUrl(url)) {
+        App::audios.push_back(shared_from_this());
+    }
+    if (!output)
+        if (const std::shared_ptr<ZoAudio> owner = GetZoAudioByUrl(url); owner && owner.get() != this) {
             output = owner->output;
             _isZoAudioNotDestory = true;
         }
-        App::audios.push_back(shared_from_this());
-    }
     if (IsNotBlank(_config.url) && !App::UrlZoAudioDic.contains(url))
         App::UrlZoAudioDic[url] = shared_from_this();
 }

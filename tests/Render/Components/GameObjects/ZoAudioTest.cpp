@@ -374,6 +374,20 @@ TEST_F(ZoAudioTest, AnElementMadeAgainInItsSceneReplacesTheRegisteredOneAndKeeps
     EXPECT_TRUE(again->IsPlaying() && again->IsStarter());
     EXPECT_GE(source->Time(), time) << "the clip was not restarted";
     EXPECT_TRUE(again->GetGameObject().Get());
+
+    // Made again with the URL of another element: the old one goes, the new one shares the other's
+    // source.
+    const auto other = std::dynamic_pointer_cast<ZoAudio>(
+        ZoAudio::Create(*app->currentZoScene, Render::Structs::RecordFromJson<Render::Structs::Game::Element>(
+                                                  Json::parse(R"({"_cid": "h", "type": "music", "url": "audio/half.wav"})"),
+                                                  "record")));
+    record.url = "audio/half.wav";
+    const auto moved = std::dynamic_pointer_cast<ZoAudio>(ZoAudio::Create(*app->currentZoScene, record));
+    ASSERT_TRUE(other && moved);
+    EXPECT_TRUE(again->IsDestroyed());
+    EXPECT_EQ(moved->GetAudioSource(), other->GetAudioSource());
+    EXPECT_EQ(App::audios.size(), 2u);
+    EXPECT_FALSE(App::UrlZoAudioDic.contains("audio/long.wav"));
 }
 
 TEST_F(ZoAudioTest, BadInputIsSilentWithoutEventsAndNeverWaitedFor)
