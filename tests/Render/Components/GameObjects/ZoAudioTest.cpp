@@ -437,5 +437,35 @@ TEST_F(ZoAudioTest, AFrameStepPostedBeforeTheEndFindsTheElementGone)
     EXPECT_EQ(log.Count("each"), 0u);
 }
 
+TEST_F(ZoAudioTest, PlaysThroughTheRealDeviceOnTheDummyDriver)
+{
+    // Without a session bus, the audio subsystem would start one through the X display; the dummy
+    // driver needs neither.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    auto opened = Platform::Audio::SdlAudioDevice::Open();
+    ASSERT_TRUE(opened) << opened.Error();
+    auto real = std::move(opened).Value();
+    ZoAudio::SetOutputDevice(real.get());
+    StartWith(R"([{"_cid": "m", "type": "music", "url": "audio/long.wav", "autoplay": "true", "volume": "0.5"}])");
+    const auto audio = Audio("s1", "m");
+    ASSERT_TRUE(audio && audio->GetAudioSource());
+    EXPECT_TRUE(audio->GetAudioSource()->IsPlaying());
+    EXPECT_FLOAT_EQ(audio->GetAudioSource()->Volume(), 0.5f);
+    audio->Stop();
+    EXPECT_FALSE(audio->GetAudioSource()->IsPlaying());
+    // Every audio object ends (and drops its source) before the device closes.
+    for (const App::ElementPtr& each : std::vector(App::audios))
+        each->Destroy();
+    App::audios.clear();
+    EXPECT_EQ(audio->GetAudioSource(), nullptr);
+    ZoAudio::SetOutputDevice(&device);
+    real.reset();
+    unsetenv("SDL_AUDIODRIVER");
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+}
+
 } // namespace
 } // namespace StoryTesting
