@@ -203,6 +203,11 @@ void Mixer::MixSource(SourceState& source, float* output, size_t frames) {
         source.phase = SourcePhase::Playing;
     }
     const AudioClip& clip = *source.clip;
+    if (clip.Frequency() == m_outputRate && clip.Kind() == ClipKind::InMemory && !(m_outputChannels == 1 && clip.Channels() > 1) &&
+        source.position == std::floor(source.position)) {
+        MixSameRate(source, output + start * size_t(m_outputChannels), frames - start);
+        return;
+    }
     const int64_t length = clip.LengthFrames();
     const int clipChannels = clip.Channels();
     const double step = double(clip.Frequency()) / m_outputRate;
@@ -239,6 +244,54 @@ void Mixer::MixSource(SourceState& source, float* output, size_t frames) {
         source.position += step;
     }
     // A clip that ended on the last frame of this block stops now, not one block later.
+    if (source.position >= double(length) && !source.loop) {
+        source.phase = SourcePhase::Stopped;
+        Restart(source);
+    }
+}
+
+// The common case: the clip has the device's rate, so every output frame is one clip frame and the
+// mix is a plain gain-and-add over runs of frames (the same result as the interpolating loop with
+// a fraction of 0).
+void Mixer::MixSameRate(SourceState& source, float* output, size_t frames) {
+    const AudioClip& clip = *source.clip;
+    const int64_t length = clip.LengthFrames();
+    const auto clipChannels = size_t(clip.Channels());
+    const auto outChannels = size_t(m_outputChannels);
+    const float volume = source.volume;
+    const float* samples = clip.Samples().data();
+    size_t done = 0;
+    while (done < frames) {
+        auto position = int64_t(source.position);
+        if (position >= length) {
+            if (!source.loop || length == 0) {
+                source.phase = SourcePhase::Stopped;
+                Restart(source);
+                return;
+            }
+            position %= length;
+        }
+        const auto count = size_t(std::min<int64_t>(int64_t(frames - done), length - position));
+        const float* in = samples + size_t(position) * clipChannels;
+        float* out = output + done * outChannels;
+        if (clipChannels == outChannels) {
+            const size_t values = count * outChannels;
+            for (size_t i = 0; i < values; ++i)
+                out[i] += in[i] * volume;
+        } else if (clipChannels == 1) {
+            for (size_t n = 0; n < count; ++n) {
+                const float sample = in[n] * volume;
+                for (size_t c = 0; c < outChannels; ++c)
+                    out[n * outChannels + c] += sample;
+            }
+        } else {
+            for (size_t n = 0; n < count; ++n)
+                for (size_t c = 0; c < outChannels; ++c)
+                    out[n * outChannels + c] += in[n * clipChannels + std::min({c, clipChannels - 1, size_t(7)})] * volume;
+        }
+        done += count;
+        source.position = double(position + int64_t(count));
+    }
     if (source.position >= double(length) && !source.loop) {
         source.phase = SourcePhase::Stopped;
         Restart(source);

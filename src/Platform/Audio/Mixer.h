@@ -1,6 +1,7 @@
 #pragma once
 // Our own mixer: any number of sources, each playing one clip at its volume into the device's
-// interleaved float output, resampled linearly and mapped to the device's channels.
+// interleaved float output, resampled linearly and mapped to the device's channels (a clip at the
+// device's rate is added frame for frame, without resampling).
 //
 // Sources are handles owned by their callers; the mixer keeps their state and drops it when the
 // handle goes. Every source call and every Mix run take the mixer's one lock, so the device thread
@@ -77,6 +78,7 @@ public:
 
 private:
     void MixSource(SourceState& source, float* output, size_t frames);
+    void MixSameRate(SourceState& source, float* output, size_t frames);
 
     int m_outputRate;
     int m_outputChannels;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 using namespace Platform::Audio;
 
@@ -203,4 +204,57 @@ TEST(SdlAudioDevice, OpensOnTheDummyDriverAndReportsItsFormat) {
     unsetenv("SDL_AUDIODRIVER");
     if (!display.empty())
         setenv("DISPLAY", display.c_str(), 1);
+}
+
+TEST(Mixer, ClipsAtTheDeviceRateAddFrameForFrameWithTheirGainDelayAndLoop) {
+    // Distinct samples, so any frame taken from the wrong place, channel or play shows.
+    struct Case {
+        const char* name;
+        int clipChannels;
+        int deviceChannels;
+        Loop loop;
+        double delaySeconds;
+    };
+    const Case cases[] = {
+        {"stereo into stereo, delayed", 2, 2, Loop::No, 10.0 / 48000.0},
+        {"mono into stereo, looping", 1, 2, Loop::Yes, 0.0},
+        {"stereo into four channels", 2, 4, Loop::No, 3.0 / 48000.0},
+    };
+    constexpr size_t ClipFrames = 300;
+    constexpr size_t OutFrames = 800; // over the clip's end (and, looping, over two wraps)
+    for (const Case& each : cases) {
+        std::vector<float> samples(ClipFrames * size_t(each.clipChannels));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = float(i % 977) / 2000.0f - 0.2f;
+        NullAudioDevice device(48000, each.deviceChannels);
+        auto source = device.CreateSource();
+        source->SetClip(AudioClip::FromSamples("ramp", samples, each.clipChannels, 48000));
+        source->SetVolume(0.75f);
+        source->SetLoop(each.loop);
+        source->PlayDelayed(each.delaySeconds);
+        std::vector<float> out;
+        // Blocks of uneven sizes, as a device asks for them.
+        for (size_t done = 0; done < OutFrames;) {
+            const size_t frames = std::min<size_t>(OutFrames - done, 37 + done % 101);
+            device.Advance(double(frames) * 1000.0 / 48000.0);
+            out.insert(out.end(), device.LastOutput().begin(), device.LastOutput().end());
+            done += frames;
+        }
+        ASSERT_EQ(out.size(), OutFrames * size_t(each.deviceChannels)) << each.name;
+        const auto delay = size_t(std::llround(each.delaySeconds * 48000));
+        for (size_t n = 0; n < OutFrames; ++n)
+            for (int c = 0; c < each.deviceChannels; ++c) {
+                float expected = 0.0f;
+                if (n >= delay) {
+                    size_t frame = n - delay;
+                    if (each.loop == Loop::Yes)
+                        frame %= ClipFrames;
+                    if (frame < ClipFrames)
+                        expected = samples[frame * size_t(each.clipChannels) + size_t(std::min(c, each.clipChannels - 1))] * 0.75f;
+                }
+                ASSERT_FLOAT_EQ(out[n * size_t(each.deviceChannels) + size_t(c)], expected)
+                    << each.name << " frame " << n << " channel " << c;
+            }
+        EXPECT_EQ(source->IsPlaying(), each.loop == Loop::Yes) << each.name;
+    }
 }

@@ -1,6 +1,7 @@
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
 
 #include "Render/Components/GameObjects/ZoAnimation.h"
+#include "Render/Components/GameObjects/ZoAudio.h"
 #include "Render/Components/GameObjects/ZoBackgroundImage.h"
 #include "Render/Components/GameObjects/ZoButton.h"
 #include "Render/Components/GameObjects/ZoSpine.h"
@@ -27,7 +28,8 @@ std::map<std::string, ZoSceneHelper::Maker> ElementKinds()
 {
     using namespace Components::GameObjects;
     return {{"animation", Make<ZoAnimation>}, {"bg", Make<ZoBackgroundImage>}, {"btn", Make<ZoButton>},
-            {"img", Make<ZoSprite>},         {"spine", Make<ZoSpine>},           {"text", Make<ZoText>}};
+            {"img", Make<ZoSprite>},         {"spine", Make<ZoSpine>},           {"text", Make<ZoText>},
+            {"music", ZoAudio::Create},      {"sound", ZoAudio::Create},         {"voice", ZoAudio::Create}};
 }
 
 } // namespace
