@@ -4,10 +4,13 @@
 // Exit status: 0 when a story ran, 1 when the start-up ended early (the reason on standard error;
 // a window that cannot open is such an error), 2 for a usage error.
 #include "Render/Main/Main.h"
+#include "Render/App/App.h"
+#include "Render/Components/GameObjects/ZoAudio.h"
 #include "Render/Database/LocalDb.h"
 #include "Render/Structs/Game/Types.h"
 
 #include "Platform/Archive/Archive.h"
+#include "Platform/Audio/AudioDevice.h"
 #include "Platform/Core/Console.h"
 #include "Platform/Core/Engine.h"
 #include "Platform/Image/ImageCodec.h"
@@ -18,6 +21,7 @@
 #include "Platform/Render/Window.h"
 #include "Platform/Scene/Node.h"
 #include "Platform/Scene/Screen.h"
+#include "Platform/Skeleton/SkeletonGraphic.h"
 #include "Platform/Storage/AtomicFile.h"
 #include "Platform/Tween/TweenManager.h"
 #include "Platform/Widgets/CanvasTree.h"
@@ -260,6 +264,23 @@ int main(int argc, char** argv)
     Platform::AppEvents& events = engine.GetAppEvents();
     Platform::AppEvents::InstallSignalHandlers();
 
+    // Sound: the machine's audio device in a window (a machine without one plays silently on the
+    // null device, with a warning), the null device on the frame clock when headless.
+    std::unique_ptr<Platform::Audio::AudioDevice> audio;
+    if (!options.headless) {
+        auto opened = Platform::Audio::SdlAudioDevice::Open();
+        if (opened)
+            audio = std::move(*opened);
+        else
+            Platform::Console::Warning("storyplayer: no sound: " + opened.Error());
+    }
+    if (!audio)
+        audio = std::make_unique<Platform::Audio::NullAudioDevice>();
+    Render::Components::GameObjects::ZoAudio::SetOutputDevice(audio.get());
+    engine.AddHook(Platform::FrameStep::AdvanceClock,
+                   [&audio, &engine] { audio->Advance(engine.GetClock().UnscaledDeltaMs()); });
+    Platform::Skeleton::SkeletonGraphic::AddFrameHook(engine);
+
     Render::Main::streamingAssetsPath = folder;
     Render::Main::CreateStartScene();
 
@@ -355,6 +376,11 @@ int main(int argc, char** argv)
         engine.RunFrames(2);
     }
     Render::Main::app.reset();
+    // Sounds outlive their scenes: they go before the device they play on.
+    for (const Render::App::ElementPtr& sound : std::vector(Render::App::audios))
+        sound->Destroy();
+    Render::App::audios.clear();
+    Render::Components::GameObjects::ZoAudio::SetOutputDevice(nullptr);
     if (!storyRan) {
         Platform::Console::Error("storyplayer: the start-up of " + folder.string() + " ended early; no story ran");
         return 1;
