@@ -7,10 +7,11 @@
 // Sources: ZoScene.cpp (construction, set-up, job merge, element tree), Methods/Lifecycle.cpp (life
 // cycle, per-frame update, teardown), Methods/RunSceneJobs.cpp (job lists, scene jobs, advance,
 // click, autoplay, watch), Props.cpp (props and re-render), Effects.cpp (scene and element effects,
-// screenshots).
+// screenshots), InputRegistry.cpp (keyboard callbacks and long-press handlers).
 #include "Render/Components/ElementCollection.h"
 #include "Render/Models/AbstractBaseScene.h"
 #include "Render/Scenes/ZoScene/IAnimationRunner.h"
+#include "Render/Scenes/ZoScene/LongPressHandler.h"
 #include "Render/Scenes/ZoScene/SceneCanvas.h"
 #include "Render/Structs/App/DispatchArgs.h"
 
@@ -90,7 +91,8 @@ public:
     [[nodiscard]] Platform::Scene::NodeHandle GetRootGameObject() const { return rootGameObject; }
     [[nodiscard]] const std::optional<JsonMap>& GetProps() const { return props; }
     [[nodiscard]] const std::optional<JsonMap>& GetPropsT() const { return propsT; }
-    [[nodiscard]] std::map<std::string, std::function<void()>>& LongPressHandlers(LongPressDevice device)
+    using LongPressHandlerPtr = std::shared_ptr<LongPressHandler>;
+    [[nodiscard]] std::map<std::string, LongPressHandlerPtr>& LongPressHandlers(LongPressDevice device)
     {
         return longPressHandlerDic[device];
     }
@@ -167,6 +169,19 @@ public:
     [[nodiscard]] size_t SceneEffectCount() const { return _sceneEffectTweens.size(); }
     void UnregisterKeyboardEventCallbacks() { keyboardEventCallbacks.clear(); }
     void ClearLongPressHandlers();
+
+    // ---- keyboard callbacks and long-press handlers (InputRegistry.cpp); the director runs them
+    // every frame for the newest scene only.
+    void RegisterKeyboardEventCallback(std::function<void()> callback);
+    // Every callback in registration order; one that throws is logged and the others still run.
+    void HandleKeyboardEventCallbacks();
+    // Adds a present handler under an id that is not empty and new for the device.
+    void AddLongPressHandler(const std::string& id, LongPressHandlerPtr handler, LongPressDevice device);
+    [[nodiscard]] bool HasLongPressHandler(const std::string& id, LongPressDevice device) const;
+    void ActivateLongPress(const std::string& id, LongPressDevice device);
+    void DeactivateLongPress(LongPressDevice device);
+    // The handlers of the mouse, then of the keys.
+    void UpdateLongPressHandlers();
     void QueueElementEvent(std::function<void()> handler) { _queueElementEventHandler.push_back(std::move(handler)); }
 
     // ---- job lists, advance, click, autoplay and watch (Methods/RunSceneJobs.cpp)
@@ -243,7 +258,7 @@ protected:
     float _nextSceneDelay = 0;
     Job _nextSceneJob;
     std::vector<Job> _currElementJobs;
-    std::map<LongPressDevice, std::map<std::string, std::function<void()>>> longPressHandlerDic;
+    std::map<LongPressDevice, std::map<std::string, LongPressHandlerPtr>> longPressHandlerDic;
     std::deque<std::function<void()>> _queueElementEventHandler;
     std::map<std::string, std::map<std::string, std::vector<Job>>> _alsoExecInCertainLifecycleJobs;
     // The scene's own scene-effect tweens and the "Light" nodes of its flashes; recycling kills and
