@@ -99,8 +99,11 @@ TEST_F(ScenePropsTest, PropsOpenedAnewAreTranslatedByTheEntriesOfTheOpeningJob)
     Render::Models::Db::SetLanguage("fr", "");
     // What the director does for a plugin opened again with new parameters.
     const auto scene = app->currentZoScene;
-    scene->Model().Parameters["title"] = "Title";
-    scene->Model().Parameters["info"] = Json {{"name", "Ann"}};
+    auto& parameters = scene->Model().Parameters;
+    if (!parameters)
+        parameters.emplace();
+    (*parameters)["title"] = "Title";
+    (*parameters)["info"] = Json {{"name", "Ann"}};
     scene->Model().Job.t = std::vector<Render::Structs::Game::I18nConfig> {
         Render::Structs::RecordFromJson<Render::Structs::Game::I18nConfig>(
             Json::parse(R"({"key": "params.title", "value": "Titre", "lang": "fr"})")),

@@ -60,13 +60,17 @@ protected:
     {
         std::ifstream file(path, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        return Platform::Image::Decode(bytes).bitmap;
+        auto decoded = Platform::Image::Decode(bytes);
+        return decoded ? *decoded : nullptr;
     }
     static Platform::Image::BitmapPtr DecodeSnapshot(const std::string& text)
     {
         auto bytes = Platform::Crypto::DecodeBase64(text);
         EXPECT_TRUE(bytes.Ok());
-        return bytes ? Platform::Image::Decode(*bytes).bitmap : nullptr;
+        if (!bytes)
+            return nullptr;
+        auto decoded = Platform::Image::Decode(*bytes);
+        return decoded ? *decoded : nullptr;
     }
 };
 
