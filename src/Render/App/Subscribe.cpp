@@ -63,12 +63,11 @@ void App::Language(const std::string& action, const std::string& code)
     CheckIfPopupSignAd();
 }
 
-void App::RerenderAll(Scenes::ZoScene& scene, bool)
+void App::RerenderAll(Scenes::ZoScene& scene, bool needTranslate)
 {
     if (scene.IsDestroyed() || !scene.needRenderAll)
         return;
-    // FIXME: the element objects are rendered again here (with translation when asked) once a scene
-    // can re-render itself; until then the request stays set for it.
+    scene.RerenderAll(needTranslate);
 }
 
 } // namespace Render
