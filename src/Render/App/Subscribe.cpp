@@ -63,11 +63,12 @@ void App::Language(const std::string& action, const std::string& code)
     CheckIfPopupSignAd();
 }
 
-void App::RerenderAll(Scenes::ZoScene& scene, bool needTranslate)
+void App::RerenderAll(Scenes::ZoScene& scene, bool)
 {
     if (scene.IsDestroyed() || !scene.needRenderAll)
         return;
-    scene.RerenderAll(needTranslate);
+    // FIXME: the element objects are rendered again here (with translation when asked) once a scene
+    // can re-render itself; until then the request stays set for it.
 }
 
 } // namespace Render

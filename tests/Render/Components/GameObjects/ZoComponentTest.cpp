@@ -104,6 +104,16 @@ protected:
         return static_cast<size_t>(std::count(Counter::patches.begin(), Counter::patches.end(), entry));
     }
 
+    // The language changes and the scene re-renders its elements for translation, as the director
+    // has it do.
+    void ChangeLanguage(const std::string& code)
+    {
+        app->Language("change", code);
+        current->needRenderAll = true;
+        current->RerenderAll(true);
+        Frames(2);
+    }
+
     ZoSceneHelper::Maker m_previous;
 };
 
@@ -203,12 +213,10 @@ TEST_F(ComponentTest, OwnPropsAndTextsTranslatedFromTheDefinitionWithJobOverride
     EXPECT_EQ(label->lastProps->at("name"), "Ann");
     EXPECT_EQ(Child(*comp, "note")->RawConfig().text, "Job note");
 
-    app->Language("change", "fr");
-    Frames(2);
+    ChangeLanguage("fr");
     EXPECT_EQ(label->RawConfig().text, "Bonjour");
     EXPECT_EQ(Child(*comp, "note")->RawConfig().text, "Note du job");
-    app->Language("change", "en");
-    Frames(2);
+    ChangeLanguage("en");
     EXPECT_EQ(label->RawConfig().text, "Hello") << "read again from the definition, not from the translated copy";
     EXPECT_EQ(Child(*comp, "note")->RawConfig().text, "Job note");
 }
