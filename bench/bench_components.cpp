@@ -3,6 +3,8 @@
 // components), against the budget of one frame at 60 fps (target: at most 5 percent). The idle
 // frame of the same story without elements is measured in the same run and printed beside it.
 #include "Render/App/App.h"
+#include "Render/Components/GameObjects/ZoComponent.h"
+#include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Database/LocalDb.h"
 #include "Render/Request.h"
 #include "Render/Structs/RecordJson.h"
@@ -120,6 +122,13 @@ BENCHMARK(BM_IdleFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
 void BM_AnimationsAndComponentsFrame(benchmark::State& state)
 {
     StoryRun story(true);
+    // What the frame works on: the scene's elements and the components' children.
+    double children = 0;
+    for (const auto& element : story.app->currentZoScene->Elements.Snapshot())
+        if (auto* component = dynamic_cast<Render::Components::GameObjects::ZoComponent*>(element.get()))
+            children += static_cast<double>(component->Elements().Count());
+    state.counters["scene_elements"] = static_cast<double>(story.app->currentZoScene->Elements.Count());
+    state.counters["component_children"] = children;
     g_frameMs = TimeFrames(state, story);
     state.counters["budget_ratio"] = g_frameMs / FrameBudgetMs;
 }
