@@ -1,5 +1,5 @@
 // The frame of a scene with 200 sprite-sheet animations and 20 components of 20 sprite-sheet
-// children each (600 animations stepping every frame, 420 of them updated through their
+// children each (600 animations stepping every frame, 400 of them updated through their
 // components), against the budget of one frame at 60 fps (target: at most 5 percent). The idle
 // frame of the same story without elements is measured in the same run and printed beside it.
 #include "Render/App/App.h"
