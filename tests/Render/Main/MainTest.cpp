@@ -570,18 +570,23 @@ TEST_F(MainTest, QuitWhilePlayingSavesAndUnloadsTheArchivesWithTheirEntries)
 
 TEST_F(MainTest, QuitAfterAStartUpThatFailedBeforeTheDatabaseStartedWritesNoFile)
 {
+    // The data folder sits in a folder of this test's own, so "beside the data folder" is looked at
+    // without the files other programs keep in the system's temporary folder.
+    const fs::path data = Folder() / "data";
+    fs::create_directories(data);
     Render::Database::LocalDb::Reset();
+    Render::Database::LocalDb::SetPersistentDataPath(data);
     Start();
     engine.RunFrames(30);
     Main::playing = true; // as after a director that failed while it was built
     engine.GetAppEvents().Raise(Platform::AppEvent::Pause);
     engine.GetAppEvents().Raise(Platform::AppEvent::Quit);
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(Folder()))
+    for (const auto& entry : fs::directory_iterator(data))
         if (entry.is_regular_file())
             files.push_back(entry.path());
     EXPECT_TRUE(files.empty()) << files.front();
-    for (const auto& entry : fs::directory_iterator(Folder().parent_path()))
+    for (const auto& entry : fs::directory_iterator(Folder()))
         EXPECT_EQ(entry.path().filename().string().find("-sys"), std::string::npos) << entry.path();
 }
 

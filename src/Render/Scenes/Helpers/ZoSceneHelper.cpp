@@ -4,6 +4,7 @@
 #include "Render/Components/GameObjects/ZoAudio.h"
 #include "Render/Components/GameObjects/ZoBackgroundImage.h"
 #include "Render/Components/GameObjects/ZoButton.h"
+#include "Render/Components/GameObjects/ZoGroup.h"
 #include "Render/Components/GameObjects/ZoSpine.h"
 #include "Render/Components/GameObjects/ZoSprite.h"
 #include "Render/Components/GameObjects/ZoText.h"
@@ -29,7 +30,8 @@ std::map<std::string, ZoSceneHelper::Maker> ElementKinds()
     using namespace Components::GameObjects;
     return {{"animation", Make<ZoAnimation>}, {"bg", Make<ZoBackgroundImage>}, {"btn", Make<ZoButton>},
             {"img", Make<ZoSprite>},         {"spine", Make<ZoSpine>},           {"text", Make<ZoText>},
-            {"music", ZoAudio::Create},      {"sound", ZoAudio::Create},         {"voice", ZoAudio::Create}};
+            {"music", ZoAudio::Create},      {"sound", ZoAudio::Create},         {"voice", ZoAudio::Create},
+            {"component", Make<ZoComponent>}, {"group", Make<ZoGroup>}};
 }
 
 } // namespace

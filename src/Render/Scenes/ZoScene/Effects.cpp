@@ -167,11 +167,8 @@ void ZoScene::StopSceneEffects()
 
 // ---- element effects --------------------------------------------------------------------------
 
-std::shared_ptr<IAnimationRunner> ZoScene::PrepareElementEffects(const ElementPtr& element,
-                                                                 const std::vector<Effect>& effects)
+std::vector<Effect> ZoScene::CollectElementEffects(const std::vector<Effect>& effects)
 {
-    if (!element || effects.empty())
-        return nullptr;
     std::vector<Effect> collected;
     const Structs::Game::List<Structs::Game::AppPack>& packs = Models::Game::staticData.app.packs;
     for (const Effect& effect : effects) {
@@ -188,6 +185,15 @@ std::shared_ptr<IAnimationRunner> ZoScene::PrepareElementEffects(const ElementPt
                 collected.insert(collected.end(), chosen->effects->begin(), chosen->effects->end());
         }
     }
+    return collected;
+}
+
+std::shared_ptr<IAnimationRunner> ZoScene::PrepareElementEffects(const ElementPtr& element,
+                                                                 const std::vector<Effect>& effects)
+{
+    if (!element || effects.empty())
+        return nullptr;
+    std::vector<Effect> collected = CollectElementEffects(effects);
     if (collected.empty())
         return nullptr;
     Platform::Result<std::shared_ptr<Components::Animation>> made =

@@ -55,31 +55,38 @@ void ZoScene::RenderAllForTranslate()
                                          [&](const Element& each) { return each._cid && *each._cid == id; });
         if (record == records->end())
             continue;
-        Element patch;
-        patch.t = record->t;
-        if (record->url)
-            patch.url = Models::TypeString::Stringlize(*record->url, propsT ? &*propsT : nullptr, false, false);
-        if (record->text)
-            patch.text = record->text;
-        ZoSceneHelper::TranslateElement(patch);
-        if (record->url || record->text) {
-            for (const Job& job : elementJobs) {
-                if (job.element.value_or("") != id)
-                    continue;
-                Job translated = job;
-                ZoSceneHelper::TranslateJob(translated);
-                const Element& payload = *translated.payload;
-                if (record->text && payload.text)
-                    patch.text = payload.text;
-                if (record->url && payload.url) {
-                    patch.url = payload.url;
-                    patch.texture = payload.url;
-                }
-            }
-        }
-        element->PatchConfig(patch);
+        element->PatchConfig(TranslationPatch(*record, propsT, elementJobs, true));
         element->Render(std::nullopt, true, false);
     }
+}
+
+Structs::Game::Element ZoScene::TranslationPatch(const Element& record, const std::optional<JsonMap>& propsT,
+                                                 const std::vector<Job>& elementJobs, bool onlyWhatTheRecordHas)
+{
+    Element patch;
+    patch.t = record.t;
+    if (record.url)
+        patch.url = Models::TypeString::Stringlize(*record.url, propsT ? &*propsT : nullptr, false, false);
+    if (record.text)
+        patch.text = record.text;
+    ZoSceneHelper::TranslateElement(patch);
+    if (onlyWhatTheRecordHas && !record.url && !record.text)
+        return patch;
+    const std::string id = record._cid.value_or("");
+    for (const Job& job : elementJobs) {
+        if (job.element.value_or("") != id)
+            continue;
+        Job translated = job;
+        ZoSceneHelper::TranslateJob(translated);
+        const Element& payload = translated.payload.get();
+        if ((record.text || !onlyWhatTheRecordHas) && payload.text)
+            patch.text = payload.text;
+        if ((record.url || !onlyWhatTheRecordHas) && payload.url) {
+            patch.url = payload.url;
+            patch.texture = payload.url;
+        }
+    }
+    return patch;
 }
 
 } // namespace Render::Scenes

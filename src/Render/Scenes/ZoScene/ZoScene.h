@@ -80,6 +80,12 @@ public:
     // url and text; without, every element derives its settings again and renders.
     void RerenderAll(bool needTranslate);
     void RenderAllForTranslate();
+    // The translation patch of an element object made from `record` (an untranslated record): its
+    // entries, its url templated with the translated props and its text, translated; then the
+    // payload text and url of every element job of that element, in order. With
+    // `onlyWhatTheRecordHas` a job only overrides what the record itself has.
+    [[nodiscard]] static Element TranslationPatch(const Element& record, const std::optional<JsonMap>& propsT,
+                                                  const std::vector<Job>& elementJobs, bool onlyWhatTheRecordHas);
 
     // ---- accessors
     [[nodiscard]] std::string uuid() const { return model->Uuid().value_or(""); }
@@ -129,6 +135,9 @@ public:
     Platform::Task<void> EnterTransition();
     Platform::Task<void> Update();
     void ElementsUpdate();
+    // Updates the objects that do their frame work in the update: sprite sheets, videos,
+    // components and groups; one that throws is logged and the others still run.
+    static void UpdateElements(const Components::IElementCollection& elements);
     void ExecuteWaitForExecBeforeMountJobs();
     // Runs the destroy hooks, then the callback (also when a hook failed; the failure is logged).
     Platform::Task<void> Destroy(std::function<void()> callback);
@@ -143,6 +152,9 @@ public:
     Platform::Task<void> RunEffects(std::vector<Structs::Game::Effect> effects);
     // A prepared runner for the element's effects and effect packs (kept in `animations`), or null
     // when nothing is left to run.
+    // The effects that an element's runner plays: "animate" effects and the effects of the "effects"
+    // packs named (the last pack of a key), in order; dry runs and other types are left out.
+    [[nodiscard]] static std::vector<Structs::Game::Effect> CollectElementEffects(const std::vector<Structs::Game::Effect>& effects);
     std::shared_ptr<IAnimationRunner> PrepareElementEffects(const ElementPtr& element,
                                                             const std::vector<Structs::Game::Effect>& effects);
     // Plays every runner of `animations` that does not play yet.

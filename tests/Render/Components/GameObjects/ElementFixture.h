@@ -8,6 +8,9 @@
 #include "Render/Request.h"
 
 #include "Platform/Image/ImageCodec.h"
+#include "Platform/Render/Offscreen.h"
+#include "Platform/Render/PictureCompare.h"
+#include "Platform/Widgets/CanvasTree.h"
 #include "Platform/Scene/Screen.h"
 #include "Platform/Text/FixedAdvanceFont.h"
 #include "Platform/Text/FontLibrary.h"
@@ -15,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -41,6 +46,11 @@ inline Platform::Image::BitmapPtr Checker(int width, int height, int square, Pla
     bitmap->MarkChanged();
     return bitmap;
 }
+
+// The screen of the reference pictures (tests/fixtures/elements/*.png): the design canvas of
+// 1920 x 1080 at half size.
+inline constexpr int ReferenceWidth = 960;
+inline constexpr int ReferenceHeight = 540;
 
 class ElementStoryTest : public StoryTesting::StoryTest {
 protected:
@@ -94,6 +104,38 @@ protected:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // What the scene's layer shows.
+    static Platform::Image::BitmapPtr DrawGameView()
+    {
+        Platform::Render::DrawList list;
+        Platform::Widgets::BuildDrawList(list, {.layer = "GameView"});
+        return Platform::Render::Testing::DrawOffscreen(list, ReferenceWidth, ReferenceHeight);
+    }
+
+    static void ExpectMatchesReference(const std::string& name)
+    {
+        const auto picture = DrawGameView();
+        ASSERT_TRUE(picture);
+        const std::string path = std::string(STORYPLAYER_FIXTURES) + "/elements/" + name + ".png";
+        if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            const auto encoded = Platform::Image::EncodePng(*picture);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded->data()),
+                                                        static_cast<std::streamsize>(encoded->size()));
+            GTEST_SKIP() << "wrote " << path;
+        }
+        std::ifstream file(path, std::ios::binary);
+        ASSERT_TRUE(file) << path << " (STORYPLAYER_WRITE_REFERENCE=1 writes it)";
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const auto reference = Platform::Image::Decode(bytes);
+        ASSERT_TRUE(reference) << reference.Error();
+        const auto difference = Platform::Render::Testing::Compare(*picture, **reference);
+        EXPECT_TRUE(difference.problem.empty()) << name << ": " << difference.problem;
+        EXPECT_LE(difference.differingFraction, Platform::Render::Testing::kMaxDifferingFraction)
+            << name << ": " << difference.differingFraction * 100 << "% of the pixels differ (worst channel "
+            << difference.worstChannel << ")";
     }
 
     template <class T>

@@ -18,8 +18,8 @@ namespace {
 
 using Platform::Image::Pixel;
 
-constexpr int ScreenWidth = 960;
-constexpr int ScreenHeight = 540;
+constexpr int ScreenWidth = ReferenceWidth;
+constexpr int ScreenHeight = ReferenceHeight;
 
 // A record as the editor writes it, with what the scene's formatting derives from it (the
 // position, the picture and the anchor taken out of the style), so it shows the same either way.
@@ -91,38 +91,6 @@ protected:
         StartScene("\"elements\": " + formatted.dump());
         ASSERT_TRUE(engine.RunUntil([&] { return current->IsMounted(); }, 120));
         Frames(2);
-    }
-
-    // What the scene's layer shows.
-    static Platform::Image::BitmapPtr DrawGameView()
-    {
-        Platform::Render::DrawList list;
-        Platform::Widgets::BuildDrawList(list, {.layer = "GameView"});
-        return Platform::Render::Testing::DrawOffscreen(list, ScreenWidth, ScreenHeight);
-    }
-
-    static void ExpectMatchesReference(const std::string& name)
-    {
-        const auto picture = DrawGameView();
-        ASSERT_TRUE(picture);
-        const std::string path = std::string(STORYPLAYER_FIXTURES) + "/elements/" + name + ".png";
-        if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            const auto encoded = Platform::Image::EncodePng(*picture);
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded->data()),
-                                                        static_cast<std::streamsize>(encoded->size()));
-            GTEST_SKIP() << "wrote " << path;
-        }
-        std::ifstream file(path, std::ios::binary);
-        ASSERT_TRUE(file) << path << " (STORYPLAYER_WRITE_REFERENCE=1 writes it)";
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto reference = Platform::Image::Decode(bytes);
-        ASSERT_TRUE(reference) << reference.Error();
-        const auto difference = Platform::Render::Testing::Compare(*picture, **reference);
-        EXPECT_TRUE(difference.problem.empty()) << name << ": " << difference.problem;
-        EXPECT_LE(difference.differingFraction, Platform::Render::Testing::kMaxDifferingFraction)
-            << name << ": " << difference.differingFraction * 100 << "% of the pixels differ (worst channel "
-            << difference.worstChannel << ")";
     }
 };
 

@@ -253,11 +253,13 @@ Platform::Task<void> ZoScene::Updated()
     co_await RunJobsAsync(model->Updated());
 }
 
-void ZoScene::ElementsUpdate()
+void ZoScene::ElementsUpdate() { UpdateElements(Elements); }
+
+void ZoScene::UpdateElements(const Components::IElementCollection& elements)
 {
-    for (const ElementPtr& element : Elements.Snapshot()) {
+    for (const ElementPtr& element : elements.Snapshot()) {
         const std::string& kind = element->GetZoType();
-        if (kind != "animation" && kind != "component" && kind != "video")
+        if (kind != "animation" && kind != "component" && kind != "group" && kind != "video")
             continue;
         try {
             element->Update();
