@@ -1,6 +1,7 @@
 #include "Render/Scenes/Jobs/ZoJobFactory.h"
 
 #include "Render/LogLog.h"
+#include "Render/Scenes/Jobs/ZoBindJob.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 
 #include "Platform/Core/Guard.h"
@@ -12,7 +13,9 @@ namespace Render::Scenes::Jobs {
 
 std::map<std::string, ZoJobFactory::Maker>& ZoJobFactory::Kinds()
 {
-    static std::map<std::string, Maker> kinds;
+    static std::map<std::string, Maker> kinds = {
+        {GetJobName("bind"), [] { return std::make_shared<ZoBindJob>(); }},
+    };
     return kinds;
 }
 
