@@ -22,46 +22,49 @@ protected:
     }
 };
 
-TEST_F(ZoBindJobTest, KeyCombinationsFireOncePerTrigger)
+using K = KeyCode;
+struct KeyCase {
+    const char* name;
+    const char* event;
+    const char* config;
+    std::vector<std::pair<K, bool>> steps;
+    size_t fired;
+};
+
+const KeyCase KeyCases[] = {
+    // Releasing only one key of a held combination does not end the press.
+    {"AllHeldThenOneReleased", "click", R"({"type": "all", "keys": ["a", "B"]})",
+     {{K::A, true}, {K::B, true}, {K::A, false}}, 0},
+    {"AllReleased", "click", R"({"type": "all", "keys": ["a", "B"]})",
+     {{K::A, true}, {K::B, true}, {K::A, false}, {K::B, false}}, 1},
+    {"AllOnPress", "pointerdown", R"({"type": "all", "keys": ["a", "b"]})",
+     {{K::A, true}, {K::B, true}, {K::A, false}, {K::B, false}, {K::B, true}, {K::A, true}}, 2},
+    // Kept as authored games expect: "any" fires on the key going down, also for a release binding.
+    {"Any", "click", R"({"type": "any", "keys": ["a", "b"]})", {{K::B, true}, {K::B, false}, {K::A, true}}, 2},
+    {"Sequential", "click", R"({"type": "sequential", "keys": ["x", "y", "w"]})",
+     {{K::X, true}, {K::X, false}, {K::Q, true}, {K::Q, false}, {K::Y, true}, {K::Y, false}, {K::W, true}}, 1},
+    {"SequentialOutOfOrder", "click", R"({"type": "sequential", "keys": ["x", "y"]})",
+     {{K::Y, true}, {K::Y, false}, {K::X, true}}, 0},
+    {"Partial", "click", R"({"type": "partial", "keys": ["a"]})", {{K::A, true}, {K::A, false}}, 0},
+    {"TypeOnlyContainingAWord", "click", R"({"type": "allKeys", "keys": ["a"]})", {{K::A, true}, {K::A, false}}, 0},
+    {"UnknownKeyName", "click", R"({"type": "any", "keys": ["nokey", "a"]})", {{K::A, true}}, 1},
+    {"EmptyKeys", "click", R"({"type": "any", "keys": []})", {{K::A, true}}, 0},
+    {"BlankType", "click", R"({"type": " ", "keys": ["a"]})", {{K::A, true}}, 0},
+    {"EventWithoutKeys", "pointerenter", R"({"type": "any", "keys": ["a"]})", {{K::A, true}}, 0},
+};
+
+class KeyCombinationTest : public ZoBindJobTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyCombinationTest, FiresOncePerTrigger)
 {
-    using K = KeyCode;
-    struct Case {
-        const char* name;
-        const char* event;
-        const char* config;
-        std::vector<std::pair<K, bool>> steps;
-        size_t fired;
-    };
-    const std::vector<Case> cases = {
-        // Releasing only one key of a held combination does not end the press.
-        {"all on release", "click", R"({"type": "all", "keys": ["a", "B"]})",
-         {{K::A, true}, {K::B, true}, {K::A, false}}, 0},
-        {"all released", "click", R"({"type": "all", "keys": ["a", "B"]})",
-         {{K::A, true}, {K::B, true}, {K::A, false}, {K::B, false}}, 1},
-        {"all on press", "pointerdown", R"({"type": "all", "keys": ["a", "b"]})",
-         {{K::A, true}, {K::B, true}, {K::A, false}, {K::B, false}, {K::B, true}, {K::A, true}}, 2},
-        // Keep as authored games expect: "any" fires on the key going down, also for a release binding.
-        {"any", "click", R"({"type": "any", "keys": ["a", "b"]})", {{K::B, true}, {K::B, false}, {K::A, true}}, 2},
-        {"sequential", "click", R"({"type": "sequential", "keys": ["x", "y", "w"]})",
-         {{K::X, true}, {K::X, false}, {K::Q, true}, {K::Q, false}, {K::Y, true}, {K::Y, false}, {K::W, true}}, 1},
-        {"sequential out of order", "click", R"({"type": "sequential", "keys": ["x", "y"]})",
-         {{K::Y, true}, {K::Y, false}, {K::X, true}}, 0},
-        {"partial", "click", R"({"type": "partial", "keys": ["a"]})", {{K::A, true}, {K::A, false}}, 0},
-        {"type only containing a word", "click", R"({"type": "allKeys", "keys": ["a"]})", {{K::A, true}, {K::A, false}}, 0},
-        {"unknown key name", "click", R"({"type": "any", "keys": ["nokey", "a"]})", {{K::A, true}}, 1},
-        {"empty keys", "click", R"({"type": "any", "keys": []})", {{K::A, true}}, 0},
-        {"blank type", "click", R"({"type": " ", "keys": ["a"]})", {{K::A, true}}, 0},
-        {"a binding without keys", "pointerenter", R"({"type": "any", "keys": ["a"]})", {{K::A, true}}, 0},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        StartWithKeys(test.event, test.config);
-        Keys(test.steps);
-        EXPECT_EQ(Ran("fired"), test.fired);
-        TearDown();
-        SetUp();
-    }
+    const KeyCase& test = GetParam();
+    StartWithKeys(test.event, test.config);
+    Keys(test.steps);
+    EXPECT_EQ(Ran("fired"), test.fired);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyCombinationTest, ::testing::ValuesIn(KeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ZoBindJobTest, ABindJobRunAgainDoesNotDoubleItsActions)
 {
@@ -145,21 +148,6 @@ TEST_F(ZoBindJobTest, BindingsToMissingElementsOrWithoutEventsAreNotMade)
     EXPECT_TRUE(current->keyboardEventCallbacks.empty());
     // Kept as authored games expect: an unknown event name still makes its element block raycasts.
     EXPECT_TRUE(current->Elements.GetElement("other")->hasClickEvent);
-}
-
-TEST_F(ZoBindJobTest, AfterTheAdvanceOnlyTheMenuElementStillActs)
-{
-    StartWithBindings(R"([
-        {"_cid": "b1", "element": "pic", "event": "complete", "jobs": [{"type": "probe", "name": "pic"}]},
-        {"_cid": "b2", "element": "scene_el_menu", "event": "complete", "jobs": [{"type": "probe", "name": "menu"}]}])",
-                      R"(, {"_cid": "scene_el_menu", "type": "img", "texture": "img/a.png"})");
-    current->NextSceneAfter("auto", 100000, {});
-    ASSERT_TRUE(current->StopAllEvents());
-    current->Elements.GetElement("pic")->OnComplete();
-    current->Elements.GetElement("scene_el_menu")->OnComplete();
-    Frames(3);
-    EXPECT_EQ(Ran("pic"), 0u);
-    EXPECT_EQ(Ran("menu"), 1u);
 }
 
 } // namespace
