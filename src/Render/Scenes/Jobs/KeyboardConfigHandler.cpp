@@ -17,7 +17,11 @@ bool WentDown(const Platform::Input::Input* input, const std::string& name) { re
 
 const std::vector<std::string>& KeyboardConfigHandler::LoweredKeys(const std::vector<std::string>& keys)
 {
-    if (keys != m_sourceKeys || m_loweredKeys.size() != keys.size()) {
+    // A binding passes its own record's keys every frame: the same list is recognised by its place
+    // first, and compared only when it is another one.
+    const bool sameList = &keys == m_sourceAddress && keys.size() == m_loweredKeys.size();
+    m_sourceAddress = &keys;
+    if (!sameList && (keys != m_sourceKeys || keys.size() != m_loweredKeys.size())) {
         m_sourceKeys = keys;
         m_loweredKeys = keys;
         for (std::string& key : m_loweredKeys)

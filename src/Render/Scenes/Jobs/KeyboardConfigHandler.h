@@ -35,6 +35,7 @@ private:
     bool _allKeysPressed = false;
     bool _allKeysPressedLastFrame = false;
     int _sequentialKeyIndex = 0;
+    const std::vector<std::string>* m_sourceAddress = nullptr;
     std::vector<std::string> m_sourceKeys;
     std::vector<std::string> m_loweredKeys;
 };
