@@ -175,12 +175,21 @@ void ZoBindJob::BindKeyboardEvent(ZoScene& scene, const RecordPtr& record, bool 
         else
             live->DeactivateLongPress(LongPressDevice::Key);
     };
-    auto handler = std::make_shared<KeyboardConfigHandler>();
-    scene.RegisterKeyboardEventCallback(BindingKey(scene, *record),
-                                        [handler, record, isKeyUp, trigger, pressingChanged] {
-                                            handler->ProcessKeyboardConfig(record->keyboardConfig, isKeyUp, trigger,
-                                                                           pressingChanged);
-                                        });
+    // The scene copies its callbacks every frame: the callback holds one shared pointer, so the
+    // copy takes no allocation.
+    struct Binding {
+        KeyboardConfigHandler handler;
+        RecordPtr record;
+        bool isKeyUp;
+        KeyboardConfigHandler::Trigger trigger;
+        KeyboardConfigHandler::PressingChanged pressingChanged;
+    };
+    auto binding = std::make_shared<Binding>(
+        Binding {KeyboardConfigHandler {}, record, isKeyUp, std::move(trigger), std::move(pressingChanged)});
+    scene.RegisterKeyboardEventCallback(BindingKey(scene, *record), [binding] {
+        binding->handler.ProcessKeyboardConfig(binding->record->keyboardConfig, binding->isKeyUp, binding->trigger,
+                                               binding->pressingChanged);
+    });
 }
 
 void ZoBindJob::BuildLongPressHandler(ZoScene& scene, const RecordPtr& record, LongPressDevice device)
