@@ -131,6 +131,7 @@ void ZoGameObject::RemoveEventAndResetHasClickEvent()
         if (handler)
             handler->ClearListeners();
     hasClickEvent = false;
+    _isBoundDefaultPointerEvents = false;
 }
 
 void ZoGameObject::SetAngle(float angle)

@@ -91,7 +91,22 @@ public:
     [[nodiscard]] Platform::Scene::Vec2 GetPivotFromAnchorConfig() const;
     [[nodiscard]] static Platform::Scene::Vec2 CalcAnchoredPosition(float x, float y);
     void AddDelArrayList(const Element& payload);
+    // Clears the adapters' listeners and `hasClickEvent`; the long-press switch is forgotten too,
+    // so that the next binding (a handoff's new scene) adds it again.
     void RemoveEventAndResetHasClickEvent();
+
+    // ---- element input (ZoGameObjectInput.cpp)
+    // Makes the element a pointer target (once; nothing without a node).
+    void InputEventsEnable();
+    // Connects one bind event to the action the bind job stored. Listeners added under a non-empty
+    // `bindingKey` replace those an earlier run of the same binding added.
+    void Binding(const std::string& eventName, const std::string& bindingKey = "");
+    void SetHasClickEventAndActiveBlocksRaycasts();
+    void BindDefaultPointerEvents();
+    void BindClickEventDefaultHandler(const std::string& bindingKey = "");
+    static void SetAppEnableLongPress(bool enable);
+    static void DisableLongPress(const Platform::Scene::PointerEventData& eventData);
+    static void EnableLongPressIfNotPressed(const Platform::Scene::PointerEventData& eventData);
 
     [[nodiscard]] const std::string& Lifecycle() const { return _lifecycle; }
     [[nodiscard]] const ZoElementConfig& ElementConfig() const { return elementConfig; }

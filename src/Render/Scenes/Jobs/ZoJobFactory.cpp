@@ -2,6 +2,7 @@
 
 #include "Render/LogLog.h"
 #include "Render/Scenes/Jobs/ZoAudioJob.h"
+#include "Render/Scenes/Jobs/ZoBindJob.h"
 #include "Render/Scenes/Jobs/ZoElementJob.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 
@@ -18,6 +19,7 @@ std::map<std::string, ZoJobFactory::Maker>& ZoJobFactory::Kinds()
     static std::map<std::string, Maker> kinds = {
         {GetJobName("element"), [] { return std::make_shared<ZoElementJob>(); }},
         {GetJobName("audio"), [] { return std::make_shared<ZoAudioJob>(); }},
+        {GetJobName("bind"), [] { return std::make_shared<ZoBindJob>(); }},
     };
     return kinds;
 }

@@ -13,6 +13,23 @@ void ZoScene::RegisterKeyboardEventCallback(std::function<void()> callback)
         keyboardEventCallbacks.push_back(std::move(callback));
 }
 
+void ZoScene::RegisterKeyboardEventCallback(const std::string& key, std::function<void()> callback)
+{
+    if (!callback)
+        return;
+    if (key.empty()) {
+        RegisterKeyboardEventCallback(std::move(callback));
+        return;
+    }
+    const auto slot = m_keyboardCallbackSlots.find(key);
+    if (slot != m_keyboardCallbackSlots.end() && slot->second < keyboardEventCallbacks.size()) {
+        keyboardEventCallbacks[slot->second] = std::move(callback);
+        return;
+    }
+    m_keyboardCallbackSlots[key] = keyboardEventCallbacks.size();
+    keyboardEventCallbacks.push_back(std::move(callback));
+}
+
 void ZoScene::HandleKeyboardEventCallbacks()
 {
     if (keyboardEventCallbacks.empty())

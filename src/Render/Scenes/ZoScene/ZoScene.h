@@ -180,12 +180,18 @@ public:
     // The size of a screenshot of a screen: cropped to 16:9 (whole pixels).
     [[nodiscard]] static std::pair<int, int> ScreenshotSize(int screenWidth, int screenHeight);
     [[nodiscard]] size_t SceneEffectCount() const { return _sceneEffectTweens.size(); }
-    void UnregisterKeyboardEventCallbacks() { keyboardEventCallbacks.clear(); }
+    void UnregisterKeyboardEventCallbacks()
+    {
+        keyboardEventCallbacks.clear();
+        m_keyboardCallbackSlots.clear();
+    }
     void ClearLongPressHandlers();
 
     // ---- keyboard callbacks and long-press handlers (InputRegistry.cpp); the director runs them
     // every frame for the newest scene only.
     void RegisterKeyboardEventCallback(std::function<void()> callback);
+    // The same under a key: a callback registered under the key before is replaced in its place.
+    void RegisterKeyboardEventCallback(const std::string& key, std::function<void()> callback);
     // Every callback in registration order; one that throws is logged and the others still run.
     void HandleKeyboardEventCallbacks();
     // Adds a present handler under an id that is not empty and new for the device.
@@ -284,6 +290,8 @@ private:
     void AdvanceNow(DispatchArgs args);
     void WriteBacklogRow(const std::string& title, const std::string& content);
     void StopSceneEffects();
+    // The place in `keyboardEventCallbacks` of each keyed callback.
+    std::map<std::string, size_t> m_keyboardCallbackSlots;
     // The mounted list is running (a later update pass skips the mounted step meanwhile).
     bool m_mountedRunning = false;
 };
