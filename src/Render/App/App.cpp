@@ -1,4 +1,5 @@
 #include "Render/App/App.h"
+#include "Render/App/ForEachGuarded.h"
 
 #include "Render/Components/GameObjects/ZoGameObject.h"
 #include "Render/Database/LocalDb.h"
@@ -7,7 +8,14 @@
 #include "Render/Models/Db.h"
 #include "Render/Models/I18n.h"
 
+#include "Render/App/SigninPopup.h"
+#include "Render/Utils/Number.h"
+#include "Render/View/LoadingView/LoadingCycle.h"
+#include "Render/View/Popup/PopupBugReport.h"
+#include "Render/View/Popup/PopupLoading.h"
 #include "Render/View/ViewObjects/ZoSceneViewObject.h"
+
+#include "Platform/Device/ScreenMode.h"
 
 #include "Platform/Scene/SceneManager.h"
 
@@ -15,25 +23,6 @@
 #include <regex>
 
 namespace Render {
-
-namespace {
-
-template <class Each>
-void ForEachGuarded(const std::vector<std::shared_ptr<Each>>& list, const std::string& what,
-                    const std::function<void(Each&)>& action)
-{
-    for (const std::shared_ptr<Each>& item : std::vector(list)) {
-        if (!item)
-            continue;
-        try {
-            action(*item);
-        } catch (const std::exception& error) {
-            LogLog::Error(what + " failed: " + error.what());
-        }
-    }
-}
-
-} // namespace
 
 App::App(Structs::App::Config appConfig, Structs::Game::Root gameData)
 {
@@ -53,8 +42,13 @@ App::App(Structs::App::Config appConfig, Structs::Game::Root gameData)
     Platform::Scene::SceneManager::Load("render");
     model = std::make_shared<Models::Game>(std::move(gameData));
     m_generation = ++s_generation;
-    // FIXME: the skeleton runtime's default material and the shell's popups are set up here once
-    // the asset loader and the popups exist.
+    // FIXME: the skeleton runtime's default material is set up here once the asset loader has it.
+    if (ISigninPopup* signin = SigninPopup())
+        signin->Display(false, "default");
+    if (View::Popup::PopupLoading* busy = View::Popup::PopupLoading::Singleton())
+        busy->Display(false);
+    if (View::Popup::PopupBugReport* report = View::Popup::PopupBugReport::Singleton())
+        report->Display(false, "default");
 }
 
 App::~App()
@@ -68,8 +62,10 @@ void App::Init()
 {
     if (BeforeInit)
         BeforeInit();
-    // FIXME: the long-press indicator's progress is read here once it exists.
-    _longPressTimer = _longPressProgress = 0;
+    // The ring is shown only while a long press fills it.
+    View::LoadingView::LoadingCycle* ring = View::LoadingView::LoadingCycle::Singleton();
+    _longPressTimer = _longPressProgress = ring->CurrentPercentage();
+    ring->Display(false);
     ForEachGuarded<Components::GameObjects::ZoGameObject>(audios, "audio destroy",
                                                         [](auto& audio) { audio.Destroy(); });
     audios.clear();
@@ -88,14 +84,15 @@ void App::Init()
     Models::I18n::SetConfig(data.app.meta.t);
     storeId = data.store.id;
     storeGamePackType = data.store.game_pack_type;
-    if (HasNetwork && HasNetwork() && !storeConfig.contains(storeId) && !isRuntimeTilmoPlatform) {
-        storeConfig.insert(storeId);
-        if (!Structs::Game::IsBlank(platform) && RequestStoreConfig)
+    if (HasNetwork() && !storeConfig.contains(storeId) && !isRuntimeTilmoPlatform) {
+        storeConfig[storeId] = {};
+        if (!Structs::Game::IsBlank(platform))
             RequestStoreConfig(storeId);
     }
     Dispatcher(DispatchArgs(DispatchAction::Init));
-    // FIXME: "sys.env.resolutionType.1" = 2 switches to a full-screen window once the device layer
-    // offers it.
+    const std::optional<Models::Json> resolution = Models::Db::Get("sys.env.resolutionType.1");
+    if (resolution && resolution->is_primitive() && Utils::Number::FromString(Utils::ScalarText(*resolution)) == 2)
+        Screen(2, 0, 0);
     if (AfterInit)
         AfterInit();
 }
@@ -151,8 +148,10 @@ std::vector<Platform::Task<void>> App::StopAll(const std::string& type)
             }
         }
     };
-    if (type != "scene")
+    if (type != "scene") {
         stop(plugins);
+        m_closingPlugins.clear();
+    }
     if (type != "plugin")
         stop(scenes);
     return tasks;
@@ -176,32 +175,6 @@ void App::JumpToSpecitySceneUUID(const std::string& uuid)
     args.payload.to = uuid;
     args.payload.stopAllPlugin = true;
     Dispatcher(args);
-}
-
-void App::Subscribe(Models::AbstractBaseScene& sceneModel)
-{
-    sceneModel.Next = Guard(std::function<void(const DispatchArgs&)>([this](const DispatchArgs& args) { Dispatcher(args); }));
-    sceneModel.CgPlayback =
-        Guard(std::function<void(const std::string&)>([this](const std::string& key) { CgPlayback(key); }));
-    sceneModel.Exit = Guard(std::function<void()>([this] {
-        if (Exit)
-            Exit();
-    }));
-    // FIXME: the plugin host, screen, language and error delegates are set here with the plugin host.
-}
-
-void App::WatchHandler(const std::string& path)
-{
-    ForEachGuarded<Scenes::ZoPlugin>(plugins, "plugin watch", [&](Scenes::ZoPlugin& plugin) { plugin.WatchHandler(path); });
-    ForEachGuarded<Scenes::ZoScene>(scenes, "scene watch", [&](Scenes::ZoScene& scene) { scene.WatchHandler(path); });
-}
-
-void App::Update()
-{
-    // FIXME: play time, pointer and key input and the long press are handled here with the input layer.
-    ForEachGuarded<Components::GameObjects::ZoGameObject>(audios, "audio update", [](auto& audio) { audio.Update(); });
-    ForEachGuarded<Scenes::ZoPlugin>(plugins, "plugin update", [](Scenes::ZoPlugin& plugin) { plugin.Update().Detach(); });
-    ForEachGuarded<Scenes::ZoScene>(scenes, "scene update", [](Scenes::ZoScene& scene) { scene.Update().Detach(); });
 }
 
 } // namespace Render

@@ -104,8 +104,7 @@ void App::PlayScene(const ScenePtr& scene, const std::shared_ptr<PlayContext>& c
     currentScene = context->nextScene;
     currentZoScene = scene;
     dispatching = false;
-    if (CheckIfPopupSignAd)
-        CheckIfPopupSignAd(*this);
+    CheckIfPopupSignAd();
     scene->SetAndStart();
 }
 

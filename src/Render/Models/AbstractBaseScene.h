@@ -6,6 +6,7 @@
 #include "Render/Structs/Game/Scene.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ public:
     SceneRecord data;
 
     // Upward delegates, set by the director; one that is not set is not raised.
-    std::function<void(const std::string& pluginId, const JobRecord& job, const Structs::Game::JsonMap& parameters)>
+    // The parameters may be null ("no parameters"), which differs from an empty map.
+    std::function<void(const std::string& pluginId, const JobRecord& job,
+                       const std::optional<Structs::Game::JsonMap>& parameters)>
         RunPluginJob;
     std::function<void(const Structs::App::DispatchArgs& args)> Next;
     std::function<void(const std::string& cgKey)> CgPlayback;
@@ -60,9 +63,9 @@ public:
     std::function<void()> Exit;
     std::function<void()> Error;
 
-    // The values a plugin was opened with, and the job that opened it (its `t` translates the
-    // plugin's props); set by the director.
-    Structs::Game::JsonMap Parameters;
+    // The values a plugin was opened with (null when it was opened without any), and the job that
+    // opened it (its `t` translates the plugin's props); set by the director.
+    std::optional<Structs::Game::JsonMap> Parameters;
     JobRecord Job;
 };
 

@@ -206,8 +206,9 @@ void ZoScene::SetProps()
     if (model->Props())
         for (const auto& [name, prop] : *model->Props())
             resolved[name] = prop.defaultValue.value_or(Structs::Game::Json());
-    for (const auto& [name, value] : model->Parameters)
-        resolved[name] = value;
+    if (model->Parameters)
+        for (const auto& [name, value] : *model->Parameters)
+            resolved[name] = value;
     props = resolved;
     propsT = resolved;
 }

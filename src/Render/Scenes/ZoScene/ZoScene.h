@@ -6,10 +6,11 @@
 //
 // Sources: ZoScene.cpp (construction, set-up, job merge, element tree), Methods/Lifecycle.cpp (life
 // cycle, per-frame update, teardown), Methods/RunSceneJobs.cpp (job lists, scene jobs, advance,
-// click, autoplay, watch).
+// click, autoplay, watch), InputRegistry.cpp (keyboard callbacks and long-press handlers).
 #include "Render/Components/ElementCollection.h"
 #include "Render/Models/AbstractBaseScene.h"
 #include "Render/Scenes/ZoScene/IAnimationRunner.h"
+#include "Render/Scenes/ZoScene/LongPressHandler.h"
 #include "Render/Scenes/ZoScene/SceneCanvas.h"
 #include "Render/Structs/App/DispatchArgs.h"
 
@@ -73,7 +74,8 @@ public:
     [[nodiscard]] Platform::Scene::NodeHandle GetRootGameObject() const { return rootGameObject; }
     [[nodiscard]] const std::optional<JsonMap>& GetProps() const { return props; }
     [[nodiscard]] const std::optional<JsonMap>& GetPropsT() const { return propsT; }
-    [[nodiscard]] std::map<std::string, std::function<void()>>& LongPressHandlers(LongPressDevice device)
+    using LongPressHandlerPtr = std::shared_ptr<LongPressHandler>;
+    [[nodiscard]] std::map<std::string, LongPressHandlerPtr>& LongPressHandlers(LongPressDevice device)
     {
         return longPressHandlerDic[device];
     }
@@ -116,6 +118,19 @@ public:
     void StopAllAnimations(Platform::Complete kill);
     void UnregisterKeyboardEventCallbacks() { keyboardEventCallbacks.clear(); }
     void ClearLongPressHandlers();
+
+    // ---- keyboard callbacks and long-press handlers (InputRegistry.cpp); the director runs them
+    // every frame for the newest scene only.
+    void RegisterKeyboardEventCallback(std::function<void()> callback);
+    // Every callback in registration order; one that throws is logged and the others still run.
+    void HandleKeyboardEventCallbacks();
+    // Adds a present handler under an id that is not empty and new for the device.
+    void AddLongPressHandler(const std::string& id, LongPressHandlerPtr handler, LongPressDevice device);
+    [[nodiscard]] bool HasLongPressHandler(const std::string& id, LongPressDevice device) const;
+    void ActivateLongPress(const std::string& id, LongPressDevice device);
+    void DeactivateLongPress(LongPressDevice device);
+    // The handlers of the mouse, then of the keys.
+    void UpdateLongPressHandlers();
     void QueueElementEvent(std::function<void()> handler) { _queueElementEventHandler.push_back(std::move(handler)); }
 
     // ---- job lists, advance, click, autoplay and watch (Methods/RunSceneJobs.cpp)
@@ -192,7 +207,7 @@ protected:
     float _nextSceneDelay = 0;
     Job _nextSceneJob;
     std::vector<Job> _currElementJobs;
-    std::map<LongPressDevice, std::map<std::string, std::function<void()>>> longPressHandlerDic;
+    std::map<LongPressDevice, std::map<std::string, LongPressHandlerPtr>> longPressHandlerDic;
     std::deque<std::function<void()>> _queueElementEventHandler;
     std::map<std::string, std::map<std::string, std::vector<Job>>> _alsoExecInCertainLifecycleJobs;
 
