@@ -13,13 +13,14 @@ protected:
     void SetUp() override
     {
         StoryTest::SetUp();
-        Render::Scenes::Jobs::ZoJobFactory::Register("sceneTransition", [] { return std::make_shared<CountElementsJob>(); });
+        builtIn = Render::Scenes::Jobs::ZoJobFactory::Register("sceneTransition", [] { return std::make_shared<CountElementsJob>(); });
     }
     void TearDown() override
     {
-        Render::Scenes::Jobs::ZoJobFactory::Unregister("sceneTransition");
+        Render::Scenes::Jobs::ZoJobFactory::Register("sceneTransition", builtIn);
         StoryTest::TearDown();
     }
+    Render::Scenes::Jobs::ZoJobFactory::Maker builtIn;
     // A one-scene story (plus a second scene "next") with the given fields on the first scene.
     void Scene(const std::string& fields, const std::string& type = "default")
     {
