@@ -103,8 +103,10 @@ TEST_F(JobKindsTest, ALeftSceneIsRecycledAfterItsTransitionAlsoWhenTheTransition
 {
     for (const char* effects :
          {R"([{"type": "animate", "for": "fadeOut", "tweenConfig": {"duration": "200"}}])",
-          R"([{"type": "animate", "for": "fadeOut", "tweenConfig": {"duration": "nonsense"}}, 5])"}) {
+          R"([{"type": "animate", "for": "fadeOut", "tweenConfig": {"duration": "200"}}], "repeat": "twice")"}) {
         SCOPED_TRACE(effects);
+        Platform::ConsoleCapture console;
+        // A repeat that is no number makes the transition fail before it starts.
         Story(std::string(R"(, "elements": [{"_cid": "e", "type": "box"}],
                               "before_destroy": [{"type": "sceneTransition", "effects": )") +
                   effects + "}]",
@@ -118,6 +120,9 @@ TEST_F(JobKindsTest, ALeftSceneIsRecycledAfterItsTransitionAlsoWhenTheTransition
         EXPECT_TRUE(left->IsDestroyed());
         EXPECT_EQ(left->Canvas(), nullptr) << "the canvas went back to the pool";
         EXPECT_EQ(Box::destroyed, destroyedBefore + 1);
+        if (std::string(effects).find("twice") != std::string::npos) {
+            EXPECT_TRUE(console.Contains("RunJobs failed")) << "the failure is still reported";
+        }
         app->Destroy().Detach();
         Frames(30);
         app.reset();
