@@ -35,6 +35,7 @@ class ZoGameObject;
 namespace Platform::Device {
 class Network;
 class ScreenMode;
+class SystemBrowser;
 } // namespace Platform::Device
 
 namespace Render {
@@ -165,6 +166,8 @@ public:
     static inline const Platform::Device::Network* network = nullptr;
     // The window's screen mode; none (headless): mode changes are not made.
     static inline Platform::Device::ScreenMode* screenMode = nullptr;
+    // The browser links open in; none: the desktop's opener.
+    static inline Platform::Device::SystemBrowser* systemBrowser = nullptr;
     // The sign-in popup of the start scene, or none.
     static inline std::function<ISigninPopup*()> FindSigninPopup;
 

@@ -2,8 +2,17 @@
 
 #include "Render/LogLog.h"
 #include "Render/Scenes/Jobs/ZoAudioJob.h"
+#include "Render/Scenes/Jobs/ZoAutoplayJob.h"
 #include "Render/Scenes/Jobs/ZoBindJob.h"
+#include "Render/Scenes/Jobs/ZoDbJob.h"
+#include "Render/Scenes/Jobs/ZoDefaultJob.h"
 #include "Render/Scenes/Jobs/ZoElementJob.h"
+#include "Render/Scenes/Jobs/ZoIfJob.h"
+#include "Render/Scenes/Jobs/ZoPackJob.h"
+#include "Render/Scenes/Jobs/ZoPluginJob.h"
+#include "Render/Scenes/Jobs/ZoPropJob.h"
+#include "Render/Scenes/Jobs/ZoSceneTransitionJob.h"
+#include "Render/Scenes/Jobs/ZoWebviewJob.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 
 #include "Platform/Core/Guard.h"
@@ -20,6 +29,15 @@ std::map<std::string, ZoJobFactory::Maker>& ZoJobFactory::Kinds()
         {GetJobName("element"), [] { return std::make_shared<ZoElementJob>(); }},
         {GetJobName("audio"), [] { return std::make_shared<ZoAudioJob>(); }},
         {GetJobName("bind"), [] { return std::make_shared<ZoBindJob>(); }},
+        {GetJobName("default"), [] { return std::make_shared<ZoDefaultJob>(); }},
+        {GetJobName("webview"), [] { return std::make_shared<ZoWebviewJob>(); }},
+        {GetJobName("sceneTransition"), [] { return std::make_shared<ZoSceneTransitionJob>(); }},
+        {GetJobName("prop"), [] { return std::make_shared<ZoPropJob>(); }},
+        {GetJobName("plugin"), [] { return std::make_shared<ZoPluginJob>(); }},
+        {GetJobName("pack"), [] { return std::make_shared<ZoPackJob>(); }},
+        {GetJobName("if"), [] { return std::make_shared<ZoIfJob>(); }},
+        {GetJobName("db"), [] { return std::make_shared<ZoDbJob>(); }},
+        {GetJobName("autoplay"), [] { return std::make_shared<ZoAutoplayJob>(); }},
     };
     return kinds;
 }

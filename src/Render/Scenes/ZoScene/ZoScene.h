@@ -97,6 +97,12 @@ public:
     [[nodiscard]] Platform::Scene::NodeHandle GetRootGameObject() const { return rootGameObject; }
     [[nodiscard]] const std::optional<JsonMap>& GetProps() const { return props; }
     [[nodiscard]] const std::optional<JsonMap>& GetPropsT() const { return propsT; }
+    // Sets one prop in the resolved and in the translated props, making either when it is missing.
+    void SetProp(const std::string& name, const Structs::Game::Json& value)
+    {
+        (props ? *props : props.emplace())[name] = value;
+        (propsT ? *propsT : propsT.emplace())[name] = value;
+    }
     using LongPressHandlerPtr = std::shared_ptr<LongPressHandler>;
     [[nodiscard]] std::map<std::string, LongPressHandlerPtr>& LongPressHandlers(LongPressDevice device)
     {

@@ -22,13 +22,14 @@ protected:
                 return made;
             });
         // An enter transition that takes 100 ms.
-        ZoJobFactory::Register("sceneTransition", [] { return std::make_shared<SlowJob>(); });
+        builtIn = ZoJobFactory::Register("sceneTransition", [] { return std::make_shared<SlowJob>(); });
     }
     void TearDown() override
     {
-        ZoJobFactory::Unregister("sceneTransition");
+        ZoJobFactory::Register("sceneTransition", builtIn);
         LabelStoryTest::TearDown();
     }
+    ZoJobFactory::Maker builtIn;
     void Scene(const std::string& fields)
     {
         Start(R"({"app": {"uuid": "jobs", "default_lang": "en"}, "scenes": [{"uuid": "s", "type": "stay", "seq": 0, )" +

@@ -16,16 +16,17 @@ protected:
     void SetUp() override
     {
         StoryTest::SetUp();
-        ZoJobFactory::Register("prop", [] { return std::make_shared<ProbeJob>(); });
+        builtIn = ZoJobFactory::Register("prop", [] { return std::make_shared<ProbeJob>(); });
         Start(R"({"app": {"uuid": "jobs", "default_lang": "en"}, "scenes": [{"uuid": "s", "type": "stay", "seq": 0}]})");
         Frames(1);
         scene = app->currentZoScene;
     }
     void TearDown() override
     {
-        ZoJobFactory::Unregister("prop");
+        ZoJobFactory::Register("prop", builtIn);
         StoryTest::TearDown();
     }
+    ZoJobFactory::Maker builtIn;
     void Run(const std::string& json) { scene->RunJobsAsync(std::vector<Job> {Record(json)}).Detach(); }
     std::shared_ptr<ZoScene> scene;
 };

@@ -13,13 +13,14 @@ protected:
     void SetUp() override
     {
         StoryTest::SetUp();
-        Render::Scenes::Jobs::ZoJobFactory::Register("sceneTransition", [] { return std::make_shared<CountElementsJob>(); });
+        builtIn = Render::Scenes::Jobs::ZoJobFactory::Register("sceneTransition", [] { return std::make_shared<CountElementsJob>(); });
     }
     void TearDown() override
     {
-        Render::Scenes::Jobs::ZoJobFactory::Unregister("sceneTransition");
+        Render::Scenes::Jobs::ZoJobFactory::Register("sceneTransition", builtIn);
         StoryTest::TearDown();
     }
+    Render::Scenes::Jobs::ZoJobFactory::Maker builtIn;
     // A one-scene story (plus a second scene "next") with the given fields on the first scene.
     void Scene(const std::string& fields, const std::string& type = "default")
     {
@@ -30,6 +31,8 @@ protected:
         void Execute(ZoScene& scene) override
         {
             Log().push_back(scene.GetId() + ":transition with " + std::to_string(scene.Elements.Count()) + " elements");
+            if (scene.Canvas() && scene.Canvas()->SortingOrder() == 11)
+                Log().push_back(scene.GetId() + ":sorting " + std::to_string(scene.Canvas()->SortingOrder()));
         }
     };
 };
@@ -51,11 +54,11 @@ TEST_F(SceneTest, SortingOrderAndClickCatcherFollowTheRecord)
     EXPECT_TRUE(app->currentZoScene->Canvas()->CatcherRaycast());
     EXPECT_EQ(app->currentZoScene->Canvas()->CatcherColour().a, 10.0f / 255.0f);
     auto leaving = app->currentZoScene;
-    const auto canvas = leaving->Canvas();
     Frames(2);
     Click();
     Frames(2);
-    EXPECT_EQ(canvas->SortingOrder(), 11) << "the exit transition stays above the new scene";
+    EXPECT_EQ(Count("s:sorting 11"), 1u) << "the exit transition stays above the new scene";
+    EXPECT_EQ(leaving->Canvas(), nullptr) << "the scene left gives its canvas back once its transition ended";
     EXPECT_EQ(app->currentZoScene->Canvas()->SortingOrder(), 1);
     EXPECT_EQ(Count("s:transition with 0 elements"), 1u);
 }

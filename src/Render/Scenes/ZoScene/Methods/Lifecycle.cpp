@@ -12,6 +12,7 @@
 #include "Platform/Core/Guard.h"
 #include "Platform/Regex/Regex.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace Render::Scenes {
@@ -358,6 +359,13 @@ Platform::Task<void> ZoScene::ExitTransition(std::function<void()> callback)
     }
     if (!failure.empty())
         LogLog::Error("scene " + GetId() + " exit transition failed: " + failure);
+    // Untimed transitions have ended here and recycled the scene; one that failed (or could not be
+    // made) did not, and a scene left with no timed transition still pending is recycled now, so
+    // its elements stop and its canvas goes back.
+    const bool timedTransitionPending =
+        std::any_of(_timers.begin(), _timers.end(), [](const auto& timer) { return timer && timer->IsActive(); });
+    if ((_lifecycle == "destroy" || _lifecycle == "destroyed") && !timedTransitionPending)
+        RecycleOrClear();
     RunCompletion(callback, "scene " + GetId() + " exit completion");
 }
 
