@@ -459,9 +459,21 @@ struct Renderer::State {
     }
 };
 
-Renderer::Renderer(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+namespace {
 
-Renderer::~Renderer() = default;
+std::vector<Renderer*>& LiveRenderers()
+{
+    static std::vector<Renderer*> live;
+    return live;
+}
+
+}  // namespace
+
+Renderer::Renderer(std::unique_ptr<State> state) : m_state(std::move(state)) { LiveRenderers().push_back(this); }
+
+Renderer::~Renderer() { std::erase(LiveRenderers(), this); }
+
+Renderer* Renderer::Current() { return LiveRenderers().empty() ? nullptr : LiveRenderers().back(); }
 
 Result<std::unique_ptr<Renderer>> Renderer::CreateOffscreen(int width, int height)
 {

@@ -62,6 +62,9 @@ public:
                                                   const Color& clear = Color::Transparent(),
                                                   const View& view = {});
 
+    // The newest renderer that still lives (the one that draws the screen), or null.
+    [[nodiscard]] static Renderer* Current();
+
     // Bitmaps that have textures here (stretched copies count with their bitmap).
     [[nodiscard]] std::size_t CachedTextureCount() const;
 

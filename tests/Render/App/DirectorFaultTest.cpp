@@ -104,12 +104,12 @@ TEST_F(StoryTest, ASceneThatAdvancesToItselfKeepsItsNewSelf)
 
 constexpr const char* HandoffGame = R"({"app": {"uuid": "handoff", "default_lang": "en"}, "scenes": [
   {"uuid": "h1", "type": "default", "seq": 0, "elements": [
-     {"_cid": "v1", "type": "video", "handoffKey": "k1"},
-     {"_cid": "v2", "type": "video", "handoffKey": "k2"},
-     {"_cid": "m1", "type": "music", "handoffKey": "k1"}]},
+     {"_cid": "v1", "type": "video", "url": "clip", "handoffKey": "k1"},
+     {"_cid": "v2", "type": "video", "url": "clip", "handoffKey": "k2"},
+     {"_cid": "m1", "type": "music", "url": "clip", "handoffKey": "k1"}]},
   {"uuid": "h2", "type": "default", "seq": 1, "elements": [
-     {"_cid": "v1b", "type": "video", "handoffKey": "k1"},
-     {"_cid": "v2b", "type": "video", "handoffKey": "k2", "isActive": "false"}]},
+     {"_cid": "v1b", "type": "video", "url": "clip", "handoffKey": "k1"},
+     {"_cid": "v2b", "type": "video", "url": "clip", "handoffKey": "k2", "isActive": "false"}]},
   {"uuid": "h3", "type": "default", "seq": 2, "elements": [{"_cid": "b", "type": "box"}]}]})";
 
 TEST_F(StoryTest, AHandedOverVideoPlaysOnAndTheRestEndsWithItsScene)

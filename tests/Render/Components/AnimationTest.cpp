@@ -260,7 +260,6 @@ TEST_F(EffectTest, TemplatesThatFailAreReportedNotThrownAtThePlayer)
 std::string TypingScene(const std::string& typing)
 {
     return R"({"app": {"uuid": "effects", "default_lang": "en"}, "scenes": [{"uuid": "s", "type": "stay", "seq": 0,
-        "created_bind": [{"type": "effects"}],
         "mounted": [{"type": "probe", "name": "mounted"}],
         "elements": [
           {"_cid": "line", "type": "text", "x": "100", "y": "100", "text": "0123456789abcdefghij",

@@ -7,6 +7,7 @@
 #include "Render/Components/GameObjects/ZoSprite.h"
 #include "Render/Components/GameObjects/ZoText.h"
 #include "Render/LogLog.h"
+#include "Render/Scenes/ZoScene/ZoScene.h"
 
 #include <exception>
 
@@ -44,28 +45,32 @@ ZoSceneHelper::Maker ZoSceneHelper::RegisterKind(const std::string& type, Maker 
 
 void ZoSceneHelper::UnregisterKind(const std::string& type) { Kinds().erase(type); }
 
-ZoSceneHelper::ElementPtr ZoSceneHelper::CreateGameObject(ZoScene& scene, const Element& record,
-                                                          const std::vector<Element>&)
+ZoSceneHelper::ElementPtr ZoSceneHelper::CreateGameObject(ZoScene& scene, const Element& source,
+                                                          const std::vector<Element>& records)
 {
-    const auto found = Kinds().find(record.type.value_or(""));
+    Element record = source.type == "group" ? ConvertGroup(source, records) : source;
+    if (record.type != "group" && Structs::Game::IsNotBlank(record.groupId))
+        return nullptr;
+    const std::optional<JsonMap>& props = scene.GetProps();
+    FormatGameObjData(record, props ? &*props : nullptr, static_cast<float>(scene.DesignWidth()),
+                      static_cast<float>(scene.DesignHeight()));
+    if (!record.IsActive())
+        return nullptr;
+    const std::string type = record.type.value_or("");
+    const bool media = type == "video" || type == "music" || type == "sound" || type == "voice";
+    if (media && !Structs::Game::IsNotBlank(record.url))
+        return nullptr;
+    if (type == "component" && record.from.value_or("").empty())
+        return nullptr;
+    const auto found = Kinds().find(type);
     if (found == Kinds().end() || !found->second)
         return nullptr;
     try {
         return found->second(scene, record);
     } catch (const std::exception& error) {
-        LogLog::Error("element " + record._cid.value_or("") + " of type " + record.type.value_or("") +
-                      " could not be made: " + error.what());
+        LogLog::Error("element " + record._cid.value_or("") + " of type " + type + " could not be made: " + error.what());
         return nullptr;
     }
 }
-
-Structs::Game::Element ZoSceneHelper::FormatGameObjData(const Element& record, const Structs::Game::JsonMap&, int, int)
-{
-    return record;
-}
-
-Structs::Game::Element ZoSceneHelper::TranslateElement(const Element& record) { return record; }
-
-void ZoSceneHelper::RunElementJobAction(const ElementPtr&, const Structs::Game::Job&, ZoScene&) {}
 
 } // namespace Render::Scenes::Helpers

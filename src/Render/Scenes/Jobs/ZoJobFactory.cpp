@@ -1,6 +1,8 @@
 #include "Render/Scenes/Jobs/ZoJobFactory.h"
 
 #include "Render/LogLog.h"
+#include "Render/Scenes/Jobs/ZoAudioJob.h"
+#include "Render/Scenes/Jobs/ZoElementJob.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 
 #include "Platform/Core/Guard.h"
@@ -12,7 +14,11 @@ namespace Render::Scenes::Jobs {
 
 std::map<std::string, ZoJobFactory::Maker>& ZoJobFactory::Kinds()
 {
-    static std::map<std::string, Maker> kinds;
+    // The kinds of this folder; the others register when they are made.
+    static std::map<std::string, Maker> kinds = {
+        {GetJobName("element"), [] { return std::make_shared<ZoElementJob>(); }},
+        {GetJobName("audio"), [] { return std::make_shared<ZoAudioJob>(); }},
+    };
     return kinds;
 }
 

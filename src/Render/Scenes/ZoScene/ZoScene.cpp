@@ -197,19 +197,7 @@ void ZoScene::InitElement()
     if (!language || language->empty())
         return;
     for (Element& record : modelElements)
-        record = Helpers::ZoSceneHelper::TranslateElement(record);
-}
-
-void ZoScene::SetProps()
-{
-    JsonMap resolved;
-    if (model->Props())
-        for (const auto& [name, prop] : *model->Props())
-            resolved[name] = prop.defaultValue.value_or(Structs::Game::Json());
-    for (const auto& [name, value] : model->Parameters)
-        resolved[name] = value;
-    props = resolved;
-    propsT = resolved;
+        Helpers::ZoSceneHelper::TranslateElement(record);
 }
 
 ZoScene::ElementPtr ZoScene::AddGameObject(const Element& record)
@@ -221,8 +209,10 @@ ZoScene::ElementPtr ZoScene::AddGameObject(const Element& record)
             if (waiting->GetHandoffKey() != *record.handoffKey || waiting->GetZoType() != record.type.value_or(""))
                 continue;
             HandoffElements.RemoveElement(waiting);
-            Element formatted = Helpers::ZoSceneHelper::FormatGameObjData(record, props.value_or(JsonMap {}),
-                                                                          config.width, config.height);
+            Element formatted = record;
+            Helpers::ZoSceneHelper::FormatGameObjData(formatted, props ? &*props : nullptr,
+                                                      static_cast<float>(config.width),
+                                                      static_cast<float>(config.height));
             if (Platform::Scene::Node* node = waiting->GetGameObject().Get())
                 if (Platform::Scene::Node* sub = subGameObject.Get())
                     node->SetParent(sub, Platform::Scene::KeepWorld::No);

@@ -6,22 +6,27 @@
 //
 // Sources: ZoScene.cpp (construction, set-up, job merge, element tree), Methods/Lifecycle.cpp (life
 // cycle, per-frame update, teardown), Methods/RunSceneJobs.cpp (job lists, scene jobs, advance,
-// click, autoplay, watch).
+// click, autoplay, watch), Props.cpp (props and re-render), Effects.cpp (scene and element effects,
+// screenshots).
 #include "Render/Components/ElementCollection.h"
 #include "Render/Models/AbstractBaseScene.h"
 #include "Render/Scenes/ZoScene/IAnimationRunner.h"
 #include "Render/Scenes/ZoScene/SceneCanvas.h"
 #include "Render/Structs/App/DispatchArgs.h"
 
+#include "Platform/Core/Result.h"
 #include "Platform/Core/Task.h"
+#include "Platform/Image/Bitmap.h"
 #include "Platform/Tween/Tween.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Render {
@@ -60,8 +65,20 @@ public:
     // 0 (match the width) when the design is wider than the screen, else 1 (the height); both
     // aspect ratios in whole numbers, as 1920 / 1080 gives 1. A zero height matches the height.
     [[nodiscard]] static int ScreenMatchValue(int designWidth, int designHeight, int screenWidth, int screenHeight);
-    // Props of the scene (the minimal resolution: prop defaults, then the model's parameters).
+
+    // ---- props and re-render (Props.cpp)
+    // Resolves the props into `props` (filled in place) and `propsT` (replaced; none without
+    // definitions).
+    void SetProps(const Structs::Game::Map<Structs::Game::Prop>& propsConfig, const JsonMap* parameters,
+                  const Structs::Game::List<Structs::Game::I18nConfig>& tConfig);
+    // The same with the model's prop definitions, its parameters and the entries of the job that
+    // opened it.
     void SetProps();
+    // Re-renders every element object when a re-render is due (`needRenderAll`): with translation,
+    // every element that has a record in the scene model is patched with its record's translated
+    // url and text; without, every element derives its settings again and renders.
+    void RerenderAll(bool needTranslate);
+    void RenderAllForTranslate();
 
     // ---- accessors
     [[nodiscard]] std::string uuid() const { return model->Uuid().value_or(""); }
@@ -88,6 +105,11 @@ public:
     [[nodiscard]] const std::map<std::string, std::vector<Job>>& Watch() const { return watch; }
     [[nodiscard]] size_t TimerCount() const { return _timers.size(); }
     [[nodiscard]] const std::vector<Element>& ModelElements() const { return modelElements; }
+    // The working element records (element jobs before mount change them).
+    [[nodiscard]] std::vector<Element>& WorkingElements() { return modelElements; }
+    // The design size (the canvas the elements are laid out on).
+    [[nodiscard]] int DesignWidth() const { return config.width; }
+    [[nodiscard]] int DesignHeight() const { return config.height; }
     [[nodiscard]] Models::AbstractBaseScene& Model() const { return *model; }
     [[nodiscard]] App* GetApp() const { return app; }
 
@@ -112,8 +134,38 @@ public:
     void RecycleOrClear();
     void ClearTimers();
     void AddTimer(std::shared_ptr<Platform::Sequence> sequence) { _timers.push_back(std::move(sequence)); }
-    // Every effect runner completes its effects (and kills them with Complete::Yes).
+
+    // ---- scene effects, element effects and screenshots (Effects.cpp)
+    // Starts the scene's "animate" effects together (fades of the root, a flash, zooms and shakes of
+    // the content) and ends when all of them have ended, been killed, or the scene was recycled.
+    Platform::Task<void> RunEffects(std::vector<Structs::Game::Effect> effects);
+    // A prepared runner for the element's effects and effect packs (kept in `animations`), or null
+    // when nothing is left to run.
+    std::shared_ptr<IAnimationRunner> PrepareElementEffects(const ElementPtr& element,
+                                                            const std::vector<Structs::Game::Effect>& effects);
+    // Plays every runner of `animations` that does not play yet.
+    void RunElementEffects();
+    // Every effect runner completes its effects; with Complete::Yes they are killed and the runners
+    // dropped.
     void StopAllAnimations(Platform::Complete kill);
+    // Renders the layer "GameView" at the screen's size cropped to 16:9 and writes it as a PNG file
+    // of that name in the data folder. The picture is also kept in memory for the snapshot, so a
+    // file that cannot be written (logged) never makes a save show an older picture.
+    void CaptureScreenshot(const std::string& fileName);
+    // The last capture of that name (else the file) scaled to a fifth of the screen each way, as a
+    // Base64 JPEG text; an error when there is no picture.
+    [[nodiscard]] Platform::Result<std::string> GetCaptureScreenshot(const std::string& fileName);
+    // The layer "GameView" drawn at the screenshot size of the screen, opaque (null when nothing
+    // can draw), and the snapshot text of such a picture.
+    [[nodiscard]] static Platform::Image::BitmapPtr RenderLayer(int screenWidth, int screenHeight);
+    [[nodiscard]] static Platform::Result<std::string> SnapshotOf(const Platform::Image::Bitmap& picture,
+                                                                  int screenWidth, int screenHeight);
+    [[nodiscard]] static Platform::Image::BitmapPtr ScaleTexture(const Platform::Image::Bitmap& picture, int width,
+                                                                 int height);
+    [[nodiscard]] static std::optional<std::string> ImgToBase64String(const std::vector<std::uint8_t>& bytes);
+    // The size of a screenshot of a screen: cropped to 16:9 (whole pixels).
+    [[nodiscard]] static std::pair<int, int> ScreenshotSize(int screenWidth, int screenHeight);
+    [[nodiscard]] size_t SceneEffectCount() const { return _sceneEffectTweens.size(); }
     void UnregisterKeyboardEventCallbacks() { keyboardEventCallbacks.clear(); }
     void ClearLongPressHandlers();
     void QueueElementEvent(std::function<void()> handler) { _queueElementEventHandler.push_back(std::move(handler)); }
@@ -195,11 +247,16 @@ protected:
     std::map<LongPressDevice, std::map<std::string, std::function<void()>>> longPressHandlerDic;
     std::deque<std::function<void()>> _queueElementEventHandler;
     std::map<std::string, std::map<std::string, std::vector<Job>>> _alsoExecInCertainLifecycleJobs;
+    // The scene's own scene-effect tweens and the "Light" nodes of its flashes; recycling kills and
+    // destroys them, so a pooled canvas never comes back faded, zoomed or flashed.
+    std::vector<std::shared_ptr<Platform::Tween>> _sceneEffectTweens;
+    std::vector<Platform::Scene::NodeHandle> _lightNodes;
 
 private:
     void CollectElementJobs(const Structs::Game::List<Job>& jobs);
     void AdvanceNow(DispatchArgs args);
     void WriteBacklogRow(const std::string& title, const std::string& content);
+    void StopSceneEffects();
     // The mounted list is running (a later update pass skips the mounted step meanwhile).
     bool m_mountedRunning = false;
 };

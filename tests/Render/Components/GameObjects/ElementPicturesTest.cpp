@@ -4,6 +4,7 @@
 // write the references again (then look at them).
 #include "ElementFixture.h"
 
+#include "Platform/Render/Offscreen.h"
 #include "Platform/Render/PictureCompare.h"
 
 #include "Platform/Render/Offscreen.h"

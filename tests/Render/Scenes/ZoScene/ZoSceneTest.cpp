@@ -118,6 +118,7 @@ TEST_F(SceneTest, ASceneEnteredByLoadingWritesNoBacklogRow)
     Render::Structs::Game::Element music, sound;
     music.type = "music";
     music._cid = "m1";
+    music.url = "theme.mp3";
     sound.type = "sound";
     load.payload.sounds = {music, sound, music};
     app->Dispatcher(load);

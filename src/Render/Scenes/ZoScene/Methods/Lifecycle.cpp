@@ -126,7 +126,8 @@ Platform::Task<void> ZoScene::BeforeMount()
     Call(PreBeforeMount, exitTransitionSceneUuid);
     if (model->BeforeMount() && !model->BeforeMount()->empty())
         co_await RunJobsAsync(Without(model->BeforeMount(), "sceneTransition", false));
-    // FIXME: scene effects start here once the effect layer exists.
+    if (model->Effects() && !model->Effects()->empty())
+        RunEffects(*model->Effects()).Detach();
     if (stopAllEvents || isDestroyed)
         co_return;
 
@@ -162,7 +163,8 @@ Platform::Task<void> ZoScene::BeforeMount()
             backgroundUrl = record.url.value_or("");
         if (record.type == "img" && imageUrl.empty())
             imageUrl = record.url.value_or("");
-        // FIXME: the element's effects are prepared here once the effect layer exists.
+        if (object && record.effects && !record.effects->empty())
+            PrepareElementEffects(object, *record.effects);
     }
 
     for (const ElementPtr& waiting : HandoffElements.Snapshot())
@@ -175,6 +177,7 @@ Platform::Task<void> ZoScene::BeforeMount()
         WriteBacklogRow(title, content);
 
     co_await EnterTransition();
+    RunElementEffects();
     ExecuteWaitForExecBeforeMountJobs();
 
     if (Structs::Game::IsBlank(autoplayByType))
@@ -207,12 +210,18 @@ Platform::Task<void> ZoScene::EnterTransition()
 
 void ZoScene::ExecuteWaitForExecBeforeMountJobs()
 {
+    const Helpers::ZoSceneHelper::PrepareElementEffectsFunc prepare =
+        [this](const ElementPtr& object, const std::vector<Structs::Game::Effect>& effects) {
+            return PrepareElementEffects(object, effects);
+        };
     for (const ElementPtr& element : Elements.Snapshot()) {
         const Element record = element->GetConfig();
         if (!record.waitForExecBeforeMountJobs)
             continue;
         for (const Job& job : *record.waitForExecBeforeMountJobs)
-            Helpers::ZoSceneHelper::RunElementJobAction(element, job, *this);
+            Helpers::ZoSceneHelper::RunElementJobAction(element, job, prepare, props ? &*props : nullptr,
+                                                        static_cast<float>(config.width),
+                                                        static_cast<float>(config.height));
     }
 }
 
@@ -356,6 +365,7 @@ void ZoScene::RecycleOrClear()
         return;
     isDestroyed = true;
     StopAllAnimations(Platform::Complete::Yes);
+    StopSceneEffects();
     ClearTimers();
     // Objects handed over to the next scene left `Elements` already; what is still waiting in
     // `HandoffElements` was neither adopted nor passed on, and ends with this scene.
@@ -381,12 +391,6 @@ void ZoScene::ClearTimers()
     _timers.clear();
     for (const std::shared_ptr<Platform::Sequence>& timer : timers)
         timer->Kill(Platform::Complete::Yes);
-}
-
-void ZoScene::StopAllAnimations(Platform::Complete kill)
-{
-    for (const std::shared_ptr<IAnimationRunner>& runner : std::vector(animations))
-        runner->Complete(kill);
 }
 
 void ZoScene::ClearLongPressHandlers()
