@@ -41,7 +41,8 @@ public:
     void Render(const PropsT&, bool, bool) override
     {
         ++renders;
-        const std::optional<Render::Structs::Game::JsonMap>& props = _scene->GetPropsT();
+        const std::shared_ptr<Render::Scenes::ZoScene> scene = _scene.lock();
+        const std::optional<Render::Structs::Game::JsonMap> props = scene ? scene->GetPropsT() : std::nullopt;
         shown[GetId()] =
             Render::Models::TypeString::Stringlize("$" + _config.text.value_or(""), props ? &*props : nullptr, true);
         urls[GetId()] = _config.url.value_or("");

@@ -3,6 +3,7 @@
 #include "Render/LogLog.h"
 #include "Render/Scenes/Jobs/ZoAudioJob.h"
 #include "Render/Scenes/Jobs/ZoElementJob.h"
+#include "Render/Scenes/Jobs/ZoSysJob.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 
 #include "Platform/Core/Guard.h"
@@ -18,6 +19,7 @@ std::map<std::string, ZoJobFactory::Maker>& ZoJobFactory::Kinds()
     static std::map<std::string, Maker> kinds = {
         {GetJobName("element"), [] { return std::make_shared<ZoElementJob>(); }},
         {GetJobName("audio"), [] { return std::make_shared<ZoAudioJob>(); }},
+        {GetJobName("sys"), [] { return std::make_shared<ZoSysJob>(); }},
     };
     return kinds;
 }

@@ -266,12 +266,12 @@ void ZoScene::CaptureScreenshot(const std::string& fileName)
         return;
     LastCapture() = {path, picture};
 
-    const Platform::Image::EncodeResult png = Platform::Image::EncodePng(*picture);
-    if (png.bytes.empty()) {
-        LogLog::Error("screenshot: the picture could not be encoded as PNG: " + png.error);
+    const Platform::Result<std::vector<uint8_t>> png = Platform::Image::EncodePng(*picture);
+    if (!png || png->empty()) {
+        LogLog::Error("screenshot: the picture could not be encoded as PNG: " + (png ? std::string() : png.Error()));
         return;
     }
-    const Platform::Status written = Platform::Storage::WriteFileAtomically(path, std::span<const uint8_t>(png.bytes),
+    const Platform::Status written = Platform::Storage::WriteFileAtomically(path, std::span<const uint8_t>(*png),
                                                                             Platform::Storage::Durability::Cache);
     if (!written)
         LogLog::Error("screenshot: " + path.string() + " could not be written: " + written.Error());
@@ -288,10 +288,11 @@ Platform::Result<std::string> ZoScene::GetCaptureScreenshot(const std::string& f
         if (!file)
             return Platform::Failure("screenshot: " + path.string() + " cannot be read");
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        Platform::Image::DecodeResult decoded = Platform::Image::Decode(bytes);
-        if (!decoded.bitmap)
-            return Platform::Failure("screenshot: " + path.string() + " is no picture: " + decoded.error);
-        picture = std::move(decoded.bitmap);
+        Platform::Result<Platform::Image::BitmapPtr> decoded = Platform::Image::Decode(bytes);
+        if (!decoded || !*decoded)
+            return Platform::Failure("screenshot: " + path.string() + " is no picture: " +
+                                     (decoded ? std::string() : decoded.Error()));
+        picture = std::move(*decoded);
     }
     return SnapshotOf(*picture, Platform::Scene::Screen::Width(), Platform::Scene::Screen::Height());
 }
@@ -300,10 +301,11 @@ Platform::Result<std::string> ZoScene::SnapshotOf(const Platform::Image::Bitmap&
                                                   int screenHeight)
 {
     const Platform::Image::BitmapPtr small = ScaleTexture(picture, screenWidth / 5, screenHeight / 5);
-    const Platform::Image::EncodeResult jpeg = Platform::Image::EncodeJpeg(*small, 75);
-    if (jpeg.bytes.empty())
-        return Platform::Failure("screenshot: the snapshot could not be encoded as JPEG: " + jpeg.error);
-    std::optional<std::string> text = ImgToBase64String(jpeg.bytes);
+    const Platform::Result<std::vector<uint8_t>> jpeg = Platform::Image::EncodeJpeg(*small, 75);
+    if (!jpeg || jpeg->empty())
+        return Platform::Failure("screenshot: the snapshot could not be encoded as JPEG: " +
+                                 (jpeg ? std::string() : jpeg.Error()));
+    std::optional<std::string> text = ImgToBase64String(*jpeg);
     if (!text)
         return Platform::Failure("screenshot: the snapshot could not be written as Base64");
     return std::move(*text);

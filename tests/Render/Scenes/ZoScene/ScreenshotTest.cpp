@@ -61,13 +61,13 @@ protected:
     {
         std::ifstream file(path, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        return Platform::Image::Decode(bytes).bitmap;
+        return Platform::Image::Decode(bytes).ValueOr(nullptr);
     }
     static Platform::Image::BitmapPtr DecodeSnapshot(const std::string& text)
     {
         auto bytes = Platform::Crypto::DecodeBase64(text);
         EXPECT_TRUE(bytes.Ok());
-        return bytes ? Platform::Image::Decode(*bytes).bitmap : nullptr;
+        return bytes ? Platform::Image::Decode(*bytes).ValueOr(nullptr) : nullptr;
     }
 };
 
