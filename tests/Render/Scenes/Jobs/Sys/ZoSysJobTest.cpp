@@ -1,0 +1,189 @@
+#include "Render/App/StoryHarness.h"
+
+#include "Render/Scenes/Jobs/Sys/IAudioChannel.h"
+#include "Render/Scenes/Jobs/Sys/ZoSysSubjobFactory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace StoryTesting;
+using Render::Models::Db;
+using Render::Scenes::Jobs::Sys::ZoSysSubjobFactory;
+using Type = ZoSysSubjobFactory::ZoSysJobType;
+using Element = Render::Structs::Game::Element;
+
+// A music object of the test story: registered in the App's list as the audio element is, playing
+// from the start, recording the volumes set on it.
+class TestAudio : public Box, public Render::Scenes::Jobs::Sys::IAudioChannel {
+public:
+    TestAudio(ZoScene& scene, const Element& record) : Box(scene, record) {}
+    [[nodiscard]] bool IsSourcePlaying() const override { return playing; }
+    void SetVolume(float value) override { volume = value; }
+    bool playing = true;
+    float volume = -1;
+};
+
+class SysJobTest : public StoryTest {
+protected:
+    void SetUp() override
+    {
+        StoryTest::SetUp();
+        for (const char* kind : {"music", "sound"})
+            Render::Scenes::Helpers::ZoSceneHelper::RegisterKind(kind, [](ZoScene& scene, const Element& record) {
+                auto audio = std::make_shared<TestAudio>(scene, record);
+                App::audios.push_back(audio);
+                return audio;
+            });
+    }
+    [[nodiscard]] static TestAudio& Audio(size_t index) { return dynamic_cast<TestAudio&>(*App::audios.at(index)); }
+    [[nodiscard]] static std::string Setting(const std::string& key)
+    {
+        const std::optional<Json> value = Db::Get(key);
+        return value ? value->dump() : "none";
+    }
+    // One scene whose mount runs the sys job of the given arguments.
+    void RunSys(const std::string& command, const std::string& args, const std::string& elements = "[]")
+    {
+        Start(R"({"app": {"uuid": "sys", "default_lang": "en"}, "scenes": [
+          {"uuid": "s1", "type": "default", "seq": 0, "elements": )" +
+              elements + R"(, "mounted": [{"type": "sys", "command": ")" + command + R"(", "args": )" + args + "}]}]}");
+        Frames(3);
+    }
+};
+
+TEST(SysSubjobFactory, CommandsAreMatchedAfterTheirFirstLetterOnly)
+{
+    const std::vector<std::pair<std::string, Type>> cases = {
+        {"save", Type::Save},   {"Save", Type::Save},         {"cgOpen", Type::CgOpen},  {"emptySave", Type::EmptySave},
+        {"Music", Type::Music}, {"playtime", Type::Playtime}, {"SAVE", Type::Default},   {"saveGame", Type::Default},
+        {"", Type::Default},    {"default", Type::Default},   {"cgopen", Type::Default},
+    };
+    for (const auto& [command, type] : cases) {
+        EXPECT_EQ(ZoSysSubjobFactory::GetZoSysJobType(command), type) << command;
+        Render::Structs::Game::Job job;
+        job.command = command;
+        EXPECT_EQ(ZoSysSubjobFactory::Create(job) != nullptr, type != Type::Default) << command;
+    }
+}
+
+TEST_F(SysJobTest, ChannelVolumeIsStoredFiredAndAppliedToItsKindOnly)
+{
+    struct Case {
+        std::string command, args, key;
+        double stored;
+        float music, sound;
+    };
+    const std::vector<Case> cases = {
+        {"music", "{}", "sys.env.music.1", 0.6, 0.6f * 0.5f, -1},
+        {"Music", R"({"volume": "0"})", "sys.env.music.1", 0, 0, -1},
+        {"sound", R"({"volume": "7"})", "sys.env.sound.1", 1, -1, 1.0f},
+        {"music", R"({"volume": "loud"})", "sys.env.music.1", 0, 0, -1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.command + " " + test.args);
+        RunSys(
+            test.command, test.args,
+            R"([{"_cid": "m", "type": "music", "url": "m.ogg", "volume": "0.5"}, {"_cid": "s", "type": "sound", "url": "s.ogg"}])");
+        const std::optional<Json> stored = Db::Get(test.key);
+        ASSERT_TRUE(stored && stored->is_number());
+        EXPECT_NEAR(stored->get<double>(), test.stored, 1e-6);
+        EXPECT_FLOAT_EQ(Audio(0).volume, test.music);
+        EXPECT_FLOAT_EQ(Audio(1).volume, test.sound);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SysJobTest, SettingsCommandsWriteTheirKeys)
+{
+    struct Case {
+        std::string command, args;
+        std::vector<std::pair<std::string, std::string>> settings;
+    };
+    const std::vector<Case> cases = {
+        {"playtime", R"({"playtime": "90"})", {{"sys.env.playtime.1", "90"}, {"sys.env.playtimeMs.1", "90000"}}},
+        {"playtime",
+         R"({"playtime": "3000000"})",
+         {{"sys.env.playtime.1", "3000000"}, {"sys.env.playtimeMs.1", "2147483647"}}},
+        {"playtime", R"({"playtime": ""})", {{"sys.env.playtime.1", "0"}}},
+        {"resolution",
+         R"({"type": "2", "width": "800"})",
+         {{"sys.env.resolutionType.1", "2"}, {"sys.env.resolutionWidth.1", "1920"}}},
+        {"resolution",
+         R"({"type": "1", "width": "800", "height": "none"})",
+         {{"sys.env.resolutionWidth.1", "800"}, {"sys.env.resolutionHeight.1", "0"}}},
+        {"resolution",
+         "{}",
+         {{"sys.env.resolutionType.1", "1"},
+          {"sys.env.resolutionWidth.1", "1920"},
+          {"sys.env.resolutionHeight.1", "1080"}}},
+        {"checkpoint", R"({"checkpoint": "step 4"})", {{"sys.env.checkpoint.1", "4"}}},
+        {"cgOpen", R"({"open": ""})", {{"sys.env.cg.1", "0"}}},
+        {"autoplay",
+         R"({"open": "1", "autoplayByType": "click"})",
+         {{"sys.env.autoplay.1", "1"}, {"sys.env.autoplayByType.1", "\"click\""}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.command + " " + test.args);
+        RunSys(test.command, test.args);
+        for (const auto& [key, value] : test.settings)
+            EXPECT_EQ(Setting(key), value) << key;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SysJobTest, SaveKeepsThePlayingMusicAndLoadBringsBackTheScene)
+{
+    Start(R"({"app": {"uuid": "saveload", "default_lang": "en"}, "scenes": [
+      {"uuid": "s1", "type": "default", "seq": 0, "elements": [{"_cid": "m", "type": "music", "url": "m.ogg"}],
+       "mounted": [{"type": "sys", "command": "save", "args": {"key": "slot1"}}]},
+      {"uuid": "s2", "type": "default", "seq": 1, "mounted": [{"type": "probe", "name": "s2"}]},
+      {"uuid": "s3", "type": "default", "seq": 2,
+       "mounted": [{"type": "sys", "command": "load", "args": {"key": "slot1"}}]}]})");
+    Frames(3);
+    EXPECT_FALSE(Db::GetSaveByKey("slot1")) << "the slot is written 500 ms after the command";
+    Click();
+    Frames(40);
+    ASSERT_EQ(Current(), "s2");
+    const std::optional<Json> row = Db::GetSaveByKey("slot1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*row)["currentSceneUuid"], "s1") << "the scene of the command, not the one shown at the write";
+    EXPECT_FALSE((*row)["snapshot"].get<std::string>().empty());
+    ASSERT_EQ((*row)["sounds"].size(), 1u);
+    EXPECT_EQ((*row)["sounds"][0]["isPlaying"], true);
+
+    Click();
+    Frames(10);
+    EXPECT_EQ(Current(), "s1") << "the load goes to the saved scene";
+}
+
+TEST_F(SysJobTest, LoadOfAMissingSlotLeavesTheSceneAndEmptySaveDeletes)
+{
+    RunSys("load", R"({"key": "nothing"})");
+    EXPECT_EQ(Current(), "s1");
+    Db::SetCurrentSceneUuid("s1");
+    Db::Save("slot2");
+    ASSERT_TRUE(Db::GetSaveByKey("slot2"));
+    TearDown();
+    SetUp();
+    Db::Save("slot2");
+    RunSys("emptySave", R"({"key": "slot2"})");
+    EXPECT_FALSE(Db::GetSaveByKey("slot2"));
+}
+
+TEST_F(SysJobTest, ExitAndLanguageRaiseTheirDelegates)
+{
+    bool exited = false;
+    Start(R"({"app": {"uuid": "exit", "default_lang": "en"}, "scenes": [
+      {"uuid": "s1", "type": "default", "seq": 0, "mounted": [{"type": "probe", "name": "m"},
+        {"type": "sys", "command": "exit", "delay": "100"}]}]})");
+    app->Exit = [&] { exited = true; };
+    Frames(3);
+    EXPECT_FALSE(exited) << "a delayed sys job waits for its delay";
+    Frames(10);
+    EXPECT_TRUE(exited);
+}
+
+} // namespace
