@@ -186,4 +186,93 @@ TEST_F(SysJobTest, ExitAndLanguageRaiseTheirDelegates)
     EXPECT_TRUE(exited);
 }
 
+TEST_F(SysJobTest, TimedSysJobsHaveNoEndlessRepeat)
+{
+    struct Case {
+        std::string repeat, delay;
+        int at50ms, at400ms;
+    };
+    // repeat -1 runs once; repeat 2 with 100 ms runs three times, 0.1 s apart.
+    for (const Case& test : std::vector<Case>{{"-1", "0", 1, 1}, {"2", "100", 0, 3}}) {
+        SCOPED_TRACE(test.repeat);
+        int exits = 0;
+        Start(R"({"app": {"uuid": "exit", "default_lang": "en"}, "scenes": [
+          {"uuid": "s1", "type": "default", "seq": 0, "mounted": [
+            {"type": "sys", "command": "exit", "repeat": ")" +
+              test.repeat + R"(", "delay": ")" + test.delay + R"("}]}]})");
+        app->Exit = [&] { ++exits; };
+        Frames(3);
+        EXPECT_EQ(exits, test.at50ms);
+        Frames(3);
+        EXPECT_LE(exits, std::max(test.at50ms, 1));
+        Frames(24);
+        EXPECT_EQ(exits, test.at400ms);
+        app->Exit = nullptr;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SysJobTest, CgCommandReplaysByAnyCaseOfItsUuidAndEmptyCgResetsIt)
+{
+    const std::string uuid = "0b4e7c1a-3f2d-4a5b-8c9d-0e1f2a3b4c5d";
+    Start(R"({"app": {"uuid": "cgkeys", "default_lang": "en"},
+              "scenes": [{"uuid": "home", "type": "default", "seq": 0, "mounted": [
+                          {"type": "sys", "command": "emptyCg", "args": {"key": "0B4E7C1A-3F2D-4A5B-8C9D-0E1F2A3B4C5D"}},
+                          {"type": "sys", "command": "cg", "args": {"key": "0B4E7C1A-3F2D-4A5B-8C9D-0E1F2A3B4C5D"}}]},
+                         {"uuid": "0b4e7c1a-3f2d-4a5b-8c9d-0e1f2a3b4c5d", "type": "default", "seq": 1}],
+              "cg": [{"uuid": "0b4e7c1a-3f2d-4a5b-8c9d-0e1f2a3b4c5d"}]})");
+    Db::SetCgUnlock(uuid);
+    ASSERT_EQ((*Db::GetCGByUUID(uuid))["unlock"], true);
+    Frames(4);
+    EXPECT_EQ((*Db::GetCGByUUID(uuid))["unlock"], 0) << "a uuid key matches the row ignoring case";
+    EXPECT_TRUE(app->isCgPlaying);
+    EXPECT_EQ(Current(), uuid);
+}
+
+TEST_F(SysJobTest, ReloadAndLanguageFromTheChooserRestartTheStory)
+{
+    for (const std::string second :
+         {R"("s2", "mounted": [{"type": "sys", "command": "reload"}])",
+          R"("language", "mounted": [{"type": "sys", "command": "language", "args": {"code": "fr"}}])"}) {
+        SCOPED_TRACE(second);
+        Start(R"({"app": {"uuid": "restart", "default_lang": "en"}, "scenes": [
+          {"uuid": "s1", "type": "default", "seq": 0, "mounted": [{"type": "probe", "name": "m"}]},
+          {"uuid": )" +
+              second + R"(, "type": "default", "seq": 1}]})");
+        Frames(2);
+        Click();
+        Frames(6);
+        EXPECT_EQ(Current(), "s1");
+        EXPECT_EQ(Count("s1:m"), 2u);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SysJobTest, LanguageElsewhereOnlyChangesTheLanguage)
+{
+    RunSys("language", R"({"code": "fr"})");
+    Frames(4);
+    EXPECT_EQ(Current(), "s1");
+}
+
+TEST_F(SysJobTest, LoadWhileTheEventsAreStoppedLoadsNothing)
+{
+    Start(R"({"app": {"uuid": "stopped", "default_lang": "en"},
+      "db": {"base": {"items": {"properties": {"score": {"type": "integer", "default": 0}}}, "default": [{"id": 1, "score": 0}]}},
+      "scenes": [
+      {"uuid": "s1", "type": "default", "seq": 0},
+      {"uuid": "s2", "type": "default", "seq": 1, "mounted": [{"type": "dbset", "key": "score", "name": "4"},
+        {"type": "sys", "command": "cg", "args": {"key": "9"}},
+        {"type": "sys", "command": "load", "args": {"key": "slot1"}}]}]})");
+    Frames(2);
+    Db::SetCurrentSceneUuid("s1");
+    Db::Save("slot1");
+    Click();
+    Frames(6);
+    EXPECT_EQ(Current(), "s2");
+    EXPECT_EQ(Db::Get("score"), Json(4)) << "the shown scene keeps its own tables";
+}
+
 } // namespace
