@@ -267,7 +267,7 @@ TEST_F(StoryTest, AnAudioObjectOutlivingItsSceneFindsTheSceneGone)
         return nullptr;
     };
     Start(R"({"app": {"uuid": "audio", "default_lang": "en"}, "scenes": [
-      {"uuid": "s1", "type": "default", "seq": 0, "elements": [{"_cid": "m1", "type": "music"}]},
+      {"uuid": "s1", "type": "default", "seq": 0, "elements": [{"_cid": "m1", "type": "music", "url": "m1.ogg"}]},
       {"uuid": "s2", "type": "default", "seq": 1}]})");
     Frames(2);
     ASSERT_EQ(App::audios.size(), 1u);

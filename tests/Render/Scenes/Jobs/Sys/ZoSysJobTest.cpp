@@ -275,4 +275,22 @@ TEST_F(SysJobTest, LoadWhileTheEventsAreStoppedLoadsNothing)
     EXPECT_EQ(Db::Get("score"), Json(4)) << "the shown scene keeps its own tables";
 }
 
+TEST_F(SysJobTest, TwoSavesWithinTheWaitKeepTheirOwnScenes)
+{
+    Start(R"({"app": {"uuid": "twosaves", "default_lang": "en"}, "scenes": [
+      {"uuid": "s1", "type": "default", "seq": 0, "mounted": [{"type": "sys", "command": "save", "args": {"key": "a"}}]},
+      {"uuid": "s2", "type": "default", "seq": 1, "mounted": [{"type": "sys", "command": "Save", "args": {"key": "b"}}]},
+      {"uuid": "s3", "type": "default", "seq": 2}]})");
+    Frames(2);
+    Click();
+    Frames(4);
+    ASSERT_EQ(Current(), "s2");
+    Click();
+    Frames(40);
+    ASSERT_TRUE(Db::GetSaveByKey("a") && Db::GetSaveByKey("b"));
+    EXPECT_EQ((*Db::GetSaveByKey("a"))["currentSceneUuid"], "s1");
+    EXPECT_EQ((*Db::GetSaveByKey("b"))["currentSceneUuid"], "s2");
+    EXPECT_EQ((*Db::GetSaveByKey("b"))["sounds"], Json::array());
+}
+
 } // namespace
