@@ -96,7 +96,7 @@ void EncodingAlone(benchmark::State& state)
     for (auto _ : state) {
         Platform::Image::BitmapPtr picture = Render::Scenes::ZoScene::RenderLayer(ScreenWidth, ScreenHeight);
         benchmark::DoNotOptimize(picture);
-        const Platform::Image::EncodeResult jpeg = Platform::Image::EncodeJpeg(*small, 75);
+        const auto jpeg = Platform::Image::EncodeJpeg(*small, 75);
         benchmark::DoNotOptimize(jpeg);
     }
 }
