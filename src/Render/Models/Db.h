@@ -116,6 +116,9 @@ public:
     // sounds and those of later saves made without sounds.
     static void Save(std::string_view key);
     static void Save(std::string_view key, const std::vector<Structs::Game::Element>& sounds);
+    // Writes the save row of the key from a state taken earlier: its scene, tables, backlog and sounds.
+    static void Save(std::string_view key, const std::string& sceneUuid, const CacheApp& app,
+                     const std::vector<Structs::Game::Element>& sounds);
     [[nodiscard]] static std::optional<Json> GetSaveByKey(std::string_view key);
     // Restores the save row of the key and returns it; nothing (and no change) without a row or "app".
     static std::optional<Json> Load(std::string_view key);
@@ -158,6 +161,7 @@ public:
     static void Reset();
 
 private:
+    static void WriteSave(std::string_view key, const std::string& sceneUuid);
     static void RestartGlobalSave();
     static void RunGlobalSave();
 };

@@ -88,8 +88,24 @@ CacheApp Db::GetCurrentApp()
 
 void Db::Save(std::string_view key)
 {
-    _cache.key = key;
     _cache.app = GetCurrentApp();
+    WriteSave(key, _cache.currentSceneUuid);
+}
+
+void Db::Save(std::string_view key, const std::string& sceneUuid, const CacheApp& app,
+              const std::vector<Structs::Game::Element>& sounds)
+{
+    Json list = Json::array();
+    for (const auto& sound : sounds)
+        list.push_back(Structs::RecordToJson(sound));
+    _cache.sounds = std::move(list);
+    _cache.app = app;
+    WriteSave(key, sceneUuid);
+}
+
+void Db::WriteSave(std::string_view key, const std::string& sceneUuid)
+{
+    _cache.key = key;
 
     Json tables = _cache.app.db;
     if (key != globalSaveKey) {
@@ -101,7 +117,7 @@ void Db::Save(std::string_view key)
         }
     }
     Json row = {
-        {"currentSceneUuid", _cache.currentSceneUuid},
+        {"currentSceneUuid", sceneUuid},
         {"snapshot", _cache.snapshot},
         {"key", key},
         {"app", {{"db", std::move(tables)}, {"game_log", _cache.app.game_log}}},
@@ -112,11 +128,7 @@ void Db::Save(std::string_view key)
 
 void Db::Save(std::string_view key, const std::vector<Structs::Game::Element>& sounds)
 {
-    Json list = Json::array();
-    for (const auto& sound : sounds)
-        list.push_back(Structs::RecordToJson(sound));
-    _cache.sounds = std::move(list);
-    Save(key);
+    Save(key, _cache.currentSceneUuid, GetCurrentApp(), sounds);
 }
 
 std::optional<Json> Db::GetSaveByKey(std::string_view key)

@@ -31,23 +31,28 @@ Platform::Task<void> ZoJob::ExecuteAsync(std::shared_ptr<ZoScene> scene)
 
 void ZoJob::StartTimer(const std::shared_ptr<ZoScene>& scene)
 {
+    if (repeat >= 10 && delay < 0.016f)
+        delay = 1.0f / 60.0f;
+    StartSequence(scene, delay, repeat < 0 ? -1 : repeat + 1);
+}
+
+void ZoJob::StartSequence(const std::shared_ptr<ZoScene>& scene, float seconds, int loops)
+{
     Platform::Engine* engine = Platform::Engine::Current();
     if (!engine) {
         LogLog::Error("a timed job needs a running engine: " + jobConfig._cid.value_or(""));
         return;
     }
-    if (repeat >= 10 && delay < 0.016f)
-        delay = 1.0f / 60.0f;
     std::shared_ptr<Platform::Sequence> sequence = engine->GetTweens().CreateSequence();
     // The job object lives as long as its sequence; the scene is only looked at while it lives.
     std::shared_ptr<ZoJob> self = shared_from_this();
     std::weak_ptr<ZoScene> weakScene = scene;
-    sequence->AppendInterval(delay);
+    sequence->AppendInterval(seconds);
     sequence->AppendCallback([self, weakScene] {
         if (std::shared_ptr<ZoScene> alive = weakScene.lock())
             self->Execute(*alive);
     });
-    sequence->SetLoops(repeat < 0 ? -1 : repeat + 1);
+    sequence->SetLoops(loops);
     scene->AddTimer(sequence);
 }
 
@@ -65,9 +70,9 @@ ZoJob::JsonMap Overlay(const std::optional<ZoJob::JsonMap>& sceneProps, const st
 
 } // namespace
 
-ZoJob::JsonMap ZoJob::GetMergedProps(const ZoScene& scene) const
+ZoJob::JsonMap ZoJob::GetMergedProps(const ZoScene& scene, const Job& job)
 {
-    return Overlay(scene.GetProps(), jobConfig.__pack.IsSet() ? &jobConfig.__pack->__props : nullptr);
+    return Overlay(scene.GetProps(), job.__pack.IsSet() ? &job.__pack->__props : nullptr);
 }
 
 ZoJob::JsonMap ZoJob::GetMergedPropsT(const ZoScene& scene) const

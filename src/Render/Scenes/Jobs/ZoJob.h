@@ -18,7 +18,8 @@ public:
     Platform::Task<void> ExecuteAsync(std::shared_ptr<ZoScene> scene) override;
 
     // The scene's props with the pack's `__props` laid over them (and the translated form).
-    [[nodiscard]] JsonMap GetMergedProps(const ZoScene& scene) const;
+    [[nodiscard]] JsonMap GetMergedProps(const ZoScene& scene) const { return GetMergedProps(scene, jobConfig); }
+    [[nodiscard]] static JsonMap GetMergedProps(const ZoScene& scene, const Job& job);
     [[nodiscard]] JsonMap GetMergedPropsT(const ZoScene& scene) const;
     // The scene's uuid followed by the record's `_cid`; the `_cid` alone without a scene.
     [[nodiscard]] std::string GetHashKey(const ZoScene* scene) const;
@@ -32,6 +33,8 @@ protected:
     // The timer rule; every override of ExecuteAsync falls back on it for timed jobs.
     [[nodiscard]] bool IsTimed() const { return repeat != 0 || delay != 0 || jobConfig.useAsync; }
     void StartTimer(const std::shared_ptr<ZoScene>& scene);
+    // Execute after `seconds`, `loops` times (-1: for ever), on a sequence kept by the scene.
+    void StartSequence(const std::shared_ptr<ZoScene>& scene, float seconds, int loops);
 
     Job jobConfig;
     float delay = 0;

@@ -13,6 +13,7 @@
 #include "Render/Scenes/Jobs/ZoPropJob.h"
 #include "Render/Scenes/Jobs/ZoSceneTransitionJob.h"
 #include "Render/Scenes/Jobs/ZoWebviewJob.h"
+#include "Render/Scenes/Jobs/ZoSysJob.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 
 #include "Platform/Core/Guard.h"
@@ -38,6 +39,7 @@ std::map<std::string, ZoJobFactory::Maker>& ZoJobFactory::Kinds()
         {GetJobName("if"), [] { return std::make_shared<ZoIfJob>(); }},
         {GetJobName("db"), [] { return std::make_shared<ZoDbJob>(); }},
         {GetJobName("autoplay"), [] { return std::make_shared<ZoAutoplayJob>(); }},
+        {GetJobName("sys"), [] { return std::make_shared<ZoSysJob>(); }},
     };
     return kinds;
 }

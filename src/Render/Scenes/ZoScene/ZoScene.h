@@ -113,6 +113,7 @@ public:
     [[nodiscard]] bool IsMountingDone() const { return isMountingDone; }
     [[nodiscard]] bool IsDestroyed() const { return isDestroyed; }
     [[nodiscard]] bool StopAllEvents() const { return stopAllEvents; }
+    void SetStopAllEvents(bool stop) { stopAllEvents = stop; }
     [[nodiscard]] bool NextScenePrepared() const { return _nextScenePrepared; }
     [[nodiscard]] const DispatchArgs& PreparedDispatch() const { return _dispatchArgs; }
     [[nodiscard]] float NextSceneDelay() const { return _nextSceneDelay; }
