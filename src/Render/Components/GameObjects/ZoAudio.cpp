@@ -320,6 +320,12 @@ void ZoAudio::SetSourceVolume(float volume)
 
 void ZoAudio::SetVolume(float volume) { SetSourceVolume(volume); }
 
+bool ZoAudio::IsSourcePlaying() const
+{
+    const Platform::Audio::AudioSource* source = OwnSource();
+    return source && source->IsPlaying();
+}
+
 // ---- play, pause, resume, stop -------------------------------------------------------------------
 
 void ZoAudio::TakeOver()

@@ -20,6 +20,7 @@
 //
 // Output: sources come from the process-wide audio device given to `SetOutputDevice`; without one
 // every element stays silent (no clip can play, no event).
+#include "Render/Scenes/Jobs/Sys/IAudioChannel.h"
 #include "Render/Components/GameObjects/ZoGameObject.h"
 
 #include "Platform/Audio/AudioDevice.h"
@@ -49,7 +50,9 @@ struct ZoAudioConfig {
     [[nodiscard]] static ZoAudioConfig From(const Structs::Game::Element& record);
 };
 
-class ZoAudio : public ZoGameObject, public std::enable_shared_from_this<ZoAudio> {
+class ZoAudio : public ZoGameObject,
+                public Scenes::Jobs::Sys::IAudioChannel,
+                public std::enable_shared_from_this<ZoAudio> {
 public:
     using ElementPtr = std::shared_ptr<ZoGameObject>;
 
@@ -85,7 +88,9 @@ public:
     void _Stop();
     // The current volume of the source while this element is its starter (limited to 0..1);
     // newVolume is unchanged.
-    void SetVolume(float volume);
+    void SetVolume(float volume) override;
+    // The clip sounds and this element started it (the one a save keeps as playing).
+    [[nodiscard]] bool IsSourcePlaying() const override;
     void TryPlay();
     [[nodiscard]] bool CheckCanPlay() const;
     void Reset();

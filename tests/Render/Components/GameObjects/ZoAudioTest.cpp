@@ -164,6 +164,29 @@ TEST_F(ZoAudioTest, VolumeIsTheRecordsVolumeTimesTheChannelLimitedToOne)
     EXPECT_NEAR(Level(), 0.2f * ClipLevel, 1e-3);
 }
 
+// The sys command of a channel reaches the playing music of that channel and no other kind.
+TEST_F(ZoAudioTest, AChannelCommandSetsTheVolumeOfThePlayingSourcesOfItsKind)
+{
+    StartWith(R"([{"_cid": "m", "type": "music", "url": "audio/long.wav", "volume": "1"},
+                  {"_cid": "v", "type": "voice", "url": "audio/c1.wav", "volume": "1"}])",
+              R"([{"_cid": "after", "type": "music", "url": "audio/c2.wav"}])");
+    const auto music = Audio("s1", "m");
+    ASSERT_TRUE(music && music->GetAudioSource());
+    music->Play();
+    Frames(1);
+    ASSERT_TRUE(music->IsSourcePlaying());
+    const auto voice = Audio("s1", "v");
+    ASSERT_TRUE(voice && voice->GetAudioSource());
+    EXPECT_FALSE(voice->IsSourcePlaying()) << "a voice never started is not playing";
+    app->currentZoScene
+        ->RunJobsAsync(std::vector<Render::Structs::Game::Job> {Render::Structs::RecordFromJson<Render::Structs::Game::Job>(
+            Json::parse(R"({"type": "sys", "command": "music", "args": {"volume": "0.25"}})"))})
+        .Detach();
+    Frames(2);
+    EXPECT_NEAR(music->GetAudioSource()->Volume(), 0.25f, 1e-5);
+    EXPECT_NEAR(voice->GetAudioSource()->Volume(), 1.0f, 1e-5) << "the voice channel is untouched";
+}
+
 TEST_F(ZoAudioTest, MusicPlaysOnAcrossASceneChangeOnItsOwnNodeOutsideTheScene)
 {
     StartWith(R"([{"_cid": "a1", "type": "music", "url": "audio/long.wav", "autoplay": "true"}])");
