@@ -4,12 +4,14 @@
 #include "Render/Components/ZoElementConfig.h"
 #include "Render/Models/Db.h"
 #include "Render/Request.h"
+#include "Render/Scenes/Helpers/ZoSceneHelper.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Utils/Number.h"
 
 #include "Platform/Core/Engine.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Render::Components::GameObjects {
 
@@ -357,10 +359,7 @@ void ZoAudio::Play()
     TakeOver();
     _isPlaying = true;
     OnStart();
-    RunList(_audioConfig.pauseList, false, "pause");
-    RunList(_audioConfig.resumeList, false, "resume");
-    RunList(_audioConfig.stopTypeList, true, "stop");
-    RunList(_audioConfig.stopList, false, "stop");
+    RunLists();
     if (IsDestroyed() || !IsStarter())
         return;
     _Play(_audioConfig.delay);
@@ -370,22 +369,36 @@ void ZoAudio::Play()
     }
 }
 
-void ZoAudio::RunList(const Structs::Game::List<std::string>& list, bool byKind, const std::string& action)
+void ZoAudio::RunLists()
 {
-    if (!list)
-        return;
-    // The other registered audio objects that the list names: never this element, which would
-    // otherwise lose its own play (and could be destroyed) in the middle of starting it.
-    std::vector<std::shared_ptr<ZoAudio>> selected;
-    for (const auto& audio : RegisteredAudios()) {
-        if (audio.get() == this || audio->IsDestroyed())
+    using Names = Structs::Game::List<std::string>;
+    struct List {
+        const char* action;
+        Names Element::*payload;
+        Names ZoAudioConfig::*names;
+    };
+    static constexpr std::array<List, 4> lists = {{
+        {"pauseList", &Element::pauseList, &ZoAudioConfig::pauseList},
+        {"resumeList", &Element::resumeList, &ZoAudioConfig::resumeList},
+        {"stopTypeList", &Element::stopTypeList, &ZoAudioConfig::stopTypeList},
+        {"stopList", &Element::stopList, &ZoAudioConfig::stopList},
+    }};
+    // A copy: the events of the objects a list reaches run bind jobs, which may patch this element
+    // and so rebuild its settings.
+    const ZoAudioConfig config = _audioConfig;
+    for (const List& list : lists) {
+        if (!(config.*list.names))
             continue;
-        const std::string key = byKind ? audio->GetZoType() : audio->GetId();
-        if (std::find(list->begin(), list->end(), key) != list->end())
-            selected.push_back(audio);
+        Structs::Game::Job job;
+        job.type = std::string("audio");
+        job.action = std::string(list.action);
+        Element payload;
+        payload.*list.payload = config.*list.names;
+        job.payload = std::move(payload);
+        // Never this element itself, which would otherwise lose its own play (and could be
+        // destroyed) in the middle of starting it.
+        Scenes::Helpers::ZoSceneHelper::RunAudioJob(job, this);
     }
-    for (const auto& audio : selected)
-        audio->Invoke(action, Element {});
 }
 
 void ZoAudio::_Play(float delay)
