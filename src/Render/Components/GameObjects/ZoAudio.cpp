@@ -254,11 +254,16 @@ void ZoAudio::Render(const PropsT&, bool, bool)
         std::weak_ptr<Output> shared = output;
         Request::LoadAudioCallback(_audioConfig.url, [weak, shared](Request::AudioClipPtr clip) {
             const std::shared_ptr<Output> kept = shared.lock();
-            if (kept)
-                kept->loading = false;
-            const std::shared_ptr<ZoAudio> self = weak.lock();
-            // A clip that arrives after the element or its output is gone is dropped.
-            if (!self || self->IsDestroyed() || !kept || self->output != kept)
+            // A clip that arrives after every element of its output ended is dropped.
+            if (!kept)
+                return;
+            kept->loading = false;
+            std::shared_ptr<ZoAudio> self = weak.lock();
+            // The element that asked may have ended meanwhile while another one holds its output
+            // (made again in its scene, it took the place and the output): the clip is that one's.
+            if (!self || self->IsDestroyed() || self->output != kept)
+                self = HolderOf(*kept);
+            if (!self)
                 return;
             if (!clip) {
                 self->loadFailed = true;
@@ -272,6 +277,14 @@ void ZoAudio::Render(const PropsT&, bool, bool)
         return;
     }
     TryPlay();
+}
+
+std::shared_ptr<ZoAudio> ZoAudio::HolderOf(const Output& output)
+{
+    for (const auto& audio : RegisteredAudios())
+        if (!audio->IsDestroyed() && audio->output.get() == &output)
+            return audio;
+    return nullptr;
 }
 
 void ZoAudio::TryPlay()

@@ -111,6 +111,8 @@ private:
     struct Output;
 
     void Register();
+    // The first living registered element that holds this output.
+    [[nodiscard]] static std::shared_ptr<ZoAudio> HolderOf(const Output& output);
     void TakeOver();
     void _Play(float delay);
     void DefaultOnComplete();

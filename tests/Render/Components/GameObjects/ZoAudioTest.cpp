@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace StoryTesting {
@@ -103,6 +105,7 @@ protected:
         Render::Request::useBundle = false;
         Render::Request::SetHttpClient(nullptr);
         Render::Request::resourceBaseUrl = m_resourceBaseUrl;
+        m_late.reset();
     }
 
     // A story of two "default" scenes (a click goes on to the next) holding these element lists.
@@ -142,6 +145,47 @@ protected:
         return done();
     }
 
+    // Archives off, and a resource server that holds its answer for "audio/late.wav" back until
+    // DeliverLateClip (or the end of the test, so that it never waits for a test that failed).
+    struct LateServer {
+        FakeServers::Server server;
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        bool open = false;
+        void Open()
+        {
+            if (!std::exchange(open, true))
+                gate.set_value();
+        }
+        ~LateServer() { Open(); }
+    };
+    void ServeLateClip()
+    {
+        Render::Request::useBundle = false;
+        Render::Request::SetCacheFolder(m_dir / "cache");
+        Render::Request::SetHttpClient(
+            std::make_shared<Platform::Net::HttpClient>(engine.GetMainQueue().GetWeakPoster()));
+        m_late = std::make_unique<LateServer>();
+        m_late->server.Routes().Get("/res/audio/late.wav", [opened = m_late->opened, wav = Wav(0.5)](
+                                                               const httplib::Request&, httplib::Response& response) {
+            opened.wait_for(std::chrono::seconds(30));
+            response.set_content(std::string(wav.begin(), wav.end()), "audio/wav");
+        });
+        m_late->server.Start();
+        Render::Request::resourceBaseUrl = m_late->server.Url("/res/");
+    }
+    // Opens the gate and runs frames until the clip was handed over, and a few more.
+    bool DeliverLateClip()
+    {
+        m_late->Open();
+        // The cache file is written in the same main-thread step that hands the clip over.
+        const std::filesystem::path cache = Render::Request::CacheFilePath("audio/late.wav");
+        if (!RunUntilNetwork([&] { return std::filesystem::exists(cache); }))
+            return false;
+        Frames(5);
+        return true;
+    }
+
     static Render::Structs::Game::Job AudioJob(const std::string& json)
     {
         return Render::Structs::RecordFromJson<Render::Structs::Game::Job>(Json::parse(json), "job");
@@ -155,6 +199,7 @@ protected:
     ZoSceneHelper::Maker m_previousMusic;
     Platform::Engine::HookId m_deviceHook = 0;
     std::string m_resourceBaseUrl = Render::Request::resourceBaseUrl;
+    std::unique_ptr<LateServer> m_late;
 };
 
 constexpr float ClipLevel = 16000.0f / 32768.0f;
@@ -532,32 +577,7 @@ TEST_F(ZoAudioTest, AFrameStepPostedBeforeTheEndFindsTheElementGone)
 // ended (as when the story starts again during the download).
 TEST_F(ZoAudioTest, AClipArrivingAfterTheElementEndedIsDroppedAndALaterElementLoadsItAfresh)
 {
-    Render::Request::useBundle = false;
-    Render::Request::SetCacheFolder(m_dir / "cache");
-    Render::Request::SetHttpClient(std::make_shared<Platform::Net::HttpClient>(engine.GetMainQueue().GetWeakPoster()));
-    // Opened at the latest when the test ends, so the server never waits for a test that failed.
-    struct Gate {
-        std::promise<void> promise;
-        std::shared_future<void> opened = promise.get_future().share();
-        bool open = false;
-        void Open()
-        {
-            if (!std::exchange(open, true))
-                promise.set_value();
-        }
-        ~Gate() { Open(); }
-    };
-    FakeServers::Server server;
-    Gate gate;
-    const std::vector<uint8_t> wav = Wav(0.5);
-    server.Routes().Get("/res/audio/late.wav", [opened = gate.opened, wav](const httplib::Request&,
-                                                                           httplib::Response& response) {
-        opened.wait_for(std::chrono::seconds(30));
-        response.set_content(std::string(wav.begin(), wav.end()), "audio/wav");
-    });
-    server.Start();
-    Render::Request::resourceBaseUrl = server.Url("/res/");
-
+    ServeLateClip();
     StartWith(R"([{"_cid": "m", "type": "music", "url": "audio/late.wav", "autoplay": "true"}])",
               R"([{"_cid": "n", "type": "music", "url": "audio/late.wav", "autoplay": "true"}])");
     const auto ended = Audio("s1", "m");
@@ -568,11 +588,7 @@ TEST_F(ZoAudioTest, AClipArrivingAfterTheElementEndedIsDroppedAndALaterElementLo
     ZoAudio::RemoveFromApp("s1", "m");
     ASSERT_TRUE(ended->IsDestroyed());
 
-    gate.Open();
-    // The cache file is written in the same main-thread step that hands the clip over.
-    const std::filesystem::path cache = Render::Request::CacheFilePath("audio/late.wav");
-    ASSERT_TRUE(RunUntilNetwork([&] { return std::filesystem::exists(cache); }));
-    Frames(5);
+    ASSERT_TRUE(DeliverLateClip());
     EXPECT_TRUE(log.events.empty());
     EXPECT_FALSE(ended->IsPlaying());
     EXPECT_EQ(ended->GetAudioSource(), nullptr);
@@ -588,7 +604,30 @@ TEST_F(ZoAudioTest, AClipArrivingAfterTheElementEndedIsDroppedAndALaterElementLo
     EXPECT_TRUE(later->IsPlaying() && later->GetAudioSource()->IsPlaying());
     EXPECT_GT(Level(), 0.1f);
     EXPECT_EQ(App::UrlZoAudioDic.at("audio/late.wav"), later);
-    EXPECT_EQ(server.Requests(), 1) << "the later element reads the cached file";
+    EXPECT_EQ(m_late->server.Requests(), 1) << "the later element reads the cached file";
+}
+
+// The element made again in its scene while its clip downloads (the scene shown anew) takes the
+// place and the output of the one that asked for the clip, so the clip is its.
+TEST_F(ZoAudioTest, AClipArrivingAfterTheElementWasMadeAgainPlaysForTheNewOne)
+{
+    ServeLateClip();
+    StartWith(R"([{"_cid": "m", "type": "music", "url": "audio/late.wav", "autoplay": "true"}])");
+    const auto first = Audio("s1", "m");
+    ASSERT_TRUE(first && first->GetAudioSource());
+    EventLog firstLog;
+    firstLog.Attach(*first);
+    const auto again = std::dynamic_pointer_cast<ZoAudio>(ZoAudio::Create(*app->currentZoScene, first->RawConfig()));
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(first->IsDestroyed());
+    EXPECT_FALSE(again->GetAudioSource()->Clip()) << "still downloading";
+
+    ASSERT_TRUE(DeliverLateClip());
+    EXPECT_TRUE(again->IsPlaying() && again->GetAudioSource()->IsPlaying());
+    EXPECT_GT(Level(), 0.1f);
+    EXPECT_EQ(App::UrlZoAudioDic.at("audio/late.wav"), again);
+    EXPECT_TRUE(firstLog.events.empty());
+    EXPECT_EQ(m_late->server.Requests(), 1);
 }
 
 // A walk through tests/fixtures/games/mainroad/music.json: the theme of the first scene plays on
