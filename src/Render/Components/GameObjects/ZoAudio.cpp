@@ -4,12 +4,14 @@
 #include "Render/Components/ZoElementConfig.h"
 #include "Render/Models/Db.h"
 #include "Render/Request.h"
+#include "Render/Scenes/Helpers/ZoSceneHelper.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Utils/Number.h"
 
 #include "Platform/Core/Engine.h"
 
 #include <algorithm>
+#include <array>
 
 namespace Render::Components::GameObjects {
 
@@ -252,11 +254,16 @@ void ZoAudio::Render(const PropsT&, bool, bool)
         std::weak_ptr<Output> shared = output;
         Request::LoadAudioCallback(_audioConfig.url, [weak, shared](Request::AudioClipPtr clip) {
             const std::shared_ptr<Output> kept = shared.lock();
-            if (kept)
-                kept->loading = false;
-            const std::shared_ptr<ZoAudio> self = weak.lock();
-            // A clip that arrives after the element or its output is gone is dropped.
-            if (!self || self->IsDestroyed() || !kept || self->output != kept)
+            // A clip that arrives after every element of its output ended is dropped.
+            if (!kept)
+                return;
+            kept->loading = false;
+            std::shared_ptr<ZoAudio> self = weak.lock();
+            // The element that asked may have ended meanwhile while another one holds its output
+            // (made again in its scene, it took the place and the output): the clip is that one's.
+            if (!self || self->IsDestroyed() || self->output != kept)
+                self = HolderOf(*kept);
+            if (!self)
                 return;
             if (!clip) {
                 self->loadFailed = true;
@@ -270,6 +277,14 @@ void ZoAudio::Render(const PropsT&, bool, bool)
         return;
     }
     TryPlay();
+}
+
+std::shared_ptr<ZoAudio> ZoAudio::HolderOf(const Output& output)
+{
+    for (const auto& audio : RegisteredAudios())
+        if (!audio->IsDestroyed() && audio->output.get() == &output)
+            return audio;
+    return nullptr;
 }
 
 void ZoAudio::TryPlay()
@@ -357,10 +372,7 @@ void ZoAudio::Play()
     TakeOver();
     _isPlaying = true;
     OnStart();
-    RunList(_audioConfig.pauseList, false, "pause");
-    RunList(_audioConfig.resumeList, false, "resume");
-    RunList(_audioConfig.stopTypeList, true, "stop");
-    RunList(_audioConfig.stopList, false, "stop");
+    RunLists();
     if (IsDestroyed() || !IsStarter())
         return;
     _Play(_audioConfig.delay);
@@ -370,22 +382,36 @@ void ZoAudio::Play()
     }
 }
 
-void ZoAudio::RunList(const Structs::Game::List<std::string>& list, bool byKind, const std::string& action)
+void ZoAudio::RunLists()
 {
-    if (!list)
-        return;
-    // The other registered audio objects that the list names: never this element, which would
-    // otherwise lose its own play (and could be destroyed) in the middle of starting it.
-    std::vector<std::shared_ptr<ZoAudio>> selected;
-    for (const auto& audio : RegisteredAudios()) {
-        if (audio.get() == this || audio->IsDestroyed())
+    using Names = Structs::Game::List<std::string>;
+    struct List {
+        const char* action;
+        Names Element::*payload;
+        Names ZoAudioConfig::*names;
+    };
+    static constexpr std::array<List, 4> lists = {{
+        {"pauseList", &Element::pauseList, &ZoAudioConfig::pauseList},
+        {"resumeList", &Element::resumeList, &ZoAudioConfig::resumeList},
+        {"stopTypeList", &Element::stopTypeList, &ZoAudioConfig::stopTypeList},
+        {"stopList", &Element::stopList, &ZoAudioConfig::stopList},
+    }};
+    // A copy: the events of the objects a list reaches run bind jobs, which may patch this element
+    // and so rebuild its settings.
+    const ZoAudioConfig config = _audioConfig;
+    for (const List& list : lists) {
+        if (!(config.*list.names))
             continue;
-        const std::string key = byKind ? audio->GetZoType() : audio->GetId();
-        if (std::find(list->begin(), list->end(), key) != list->end())
-            selected.push_back(audio);
+        Structs::Game::Job job;
+        job.type = std::string("audio");
+        job.action = std::string(list.action);
+        Element payload;
+        payload.*list.payload = config.*list.names;
+        job.payload = std::move(payload);
+        // Never this element itself, which would otherwise lose its own play (and could be
+        // destroyed) in the middle of starting it.
+        Scenes::Helpers::ZoSceneHelper::RunAudioJob(job, this);
     }
-    for (const auto& audio : selected)
-        audio->Invoke(action, Element {});
 }
 
 void ZoAudio::_Play(float delay)

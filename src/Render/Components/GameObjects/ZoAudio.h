@@ -111,11 +111,14 @@ private:
     struct Output;
 
     void Register();
+    // The first living registered element that holds this output.
+    [[nodiscard]] static std::shared_ptr<ZoAudio> HolderOf(const Output& output);
     void TakeOver();
     void _Play(float delay);
     void DefaultOnComplete();
-    // Runs the action on the other registered audio objects of those ids (or kinds).
-    void RunList(const Structs::Game::List<std::string>& list, bool byKind, const std::string& action);
+    // The record's pause, resume, stop-type and stop lists, in that order, each as an audio job on
+    // the other registered audio objects.
+    void RunLists();
     // The source while this element is its starter, else null.
     [[nodiscard]] Platform::Audio::AudioSource* OwnSource() const;
     void SetSourceVolume(float volume);

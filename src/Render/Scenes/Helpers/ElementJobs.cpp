@@ -145,7 +145,7 @@ void ZoSceneHelper::PlayListFunc(const std::vector<std::string>& ids, std::vecto
     Select(ids, false, selected);
 }
 
-void ZoSceneHelper::RunAudioJob(const Job& job)
+void ZoSceneHelper::RunAudioJob(const Job& job, const Components::GameObjects::ZoGameObject* leaveOut)
 {
     using Selector = void (*)(const std::vector<std::string>&, std::vector<ElementPtr>&);
     struct Action {
@@ -171,6 +171,8 @@ void ZoSceneHelper::RunAudioJob(const Job& job)
         return;
     std::vector<ElementPtr> selected;
     found->select(*list, selected);
+    if (leaveOut)
+        std::erase_if(selected, [leaveOut](const ElementPtr& audio) { return audio.get() == leaveOut; });
     const Element empty;
     for (const ElementPtr& audio : selected)
         audio->Invoke(std::string(found->invoke), empty);

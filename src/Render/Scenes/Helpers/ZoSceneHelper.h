@@ -118,8 +118,9 @@ public:
                                     const PrepareElementEffectsFunc& prepareElementEffects, const JsonMap* props,
                                     float parentWidth, float parentHeight);
     [[nodiscard]] static bool IsMediaAction(std::string_view action);
-    // Stops, pauses, resumes or plays the app-wide audio objects that the job's list names.
-    static void RunAudioJob(const Job& job);
+    // Stops, pauses, resumes or plays the app-wide audio objects that the job's list names, all but
+    // `leaveOut` when one is given: an audio element running its own lists is never reached by them.
+    static void RunAudioJob(const Job& job, const Components::GameObjects::ZoGameObject* leaveOut = nullptr);
     static void StopTypeListFunc(const std::vector<std::string>& kinds, std::vector<ElementPtr>& selected);
     static void StopListFunc(const std::vector<std::string>& ids, std::vector<ElementPtr>& selected);
     static void ResumeListFunc(const std::vector<std::string>& ids, std::vector<ElementPtr>& selected);

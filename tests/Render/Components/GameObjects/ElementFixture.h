@@ -55,12 +55,14 @@ inline constexpr int ReferenceHeight = 540;
 class ElementStoryTest : public StoryTesting::StoryTest {
 protected:
     // A game of one scene "s1" that stays; `scene` holds what goes into the scene record besides
-    // its uuid, type and seq, `app` what goes into the app record besides its uuid and language.
-    void StartScene(const std::string& scene = "", const std::string& appFields = "")
+    // its uuid, type and seq, `app` what goes into the app record besides its uuid and language,
+    // `root` what goes into the description besides the app and the scenes.
+    void StartScene(const std::string& scene = "", const std::string& appFields = "", const std::string& root = "")
     {
         Render::Request::SetCacheFolder(Folder());
         Start(R"({"app": {"uuid": "elements", "default_lang": "en")" + (appFields.empty() ? "" : ", " + appFields) +
-              R"(}, "scenes": [{"uuid": "s1", "type": "stay", "seq": 0)" + (scene.empty() ? "" : ", " + scene) + "}]}");
+              "}, " + (root.empty() ? "" : root + ", ") + R"("scenes": [{"uuid": "s1", "type": "stay", "seq": 0)" +
+              (scene.empty() ? "" : ", " + scene) + "}]}");
         Frames(3);
         current = app->currentZoScene;
         ASSERT_TRUE(current);

@@ -1,4 +1,4 @@
-// Scenes of texts, pictures, backgrounds and buttons drawn headless and compared with reference
+// Scenes of texts, pictures, backgrounds, buttons, components and groups drawn headless and compared with reference
 // pictures (tests/fixtures/elements/*.png) within the tolerance of the engine's reference test. The
 // design canvas is 1920 x 1080 on a 960 x 540 screen. Run with STORYPLAYER_WRITE_REFERENCE=1 to
 // write the references again (then look at them).
@@ -82,13 +82,14 @@ protected:
         CachePicture("img/face.png", *Face(240, 80));
     }
 
-    // Starts a scene of these elements (editor records) and waits until it is mounted.
-    void ShowScene(const Json& elements)
+    // Starts a scene of these elements (editor records), with these component definitions, and
+    // waits until it is mounted.
+    void ShowScene(const Json& elements, const Json& components = Json::array())
     {
         Json formatted = Json::array();
         for (const Json& record : elements)
             formatted.push_back(Formatted(record));
-        StartScene("\"elements\": " + formatted.dump());
+        StartScene("\"elements\": " + formatted.dump(), "", "\"components\": " + components.dump());
         ASSERT_TRUE(engine.RunUntil([&] { return current->IsMounted(); }, 120));
         Frames(2);
     }
@@ -177,6 +178,55 @@ TEST_F(ElementPicturesTest, ButtonsWithTheirLabels)
          "top": "700", "fontSize": "40", "alpha": "0.4"}}
     ])json"));
     ExpectMatchesReference("buttons");
+}
+
+// One definition placed twice: at double size with props of its own (another picture, title and
+// badge place) and at its editor size with the definition's defaults.
+TEST_F(ElementPicturesTest, AComponentShowsItsOwnPropsInEachPlacement)
+{
+    ShowScene(Json::parse(R"json([
+        {"_cid": "back", "type": "bg", "style": {"backgroundColor": "#202830"}},
+        {"_cid": "first", "type": "component", "from": "card", "params": {"picture": "img/marked.png",
+         "title": "Own props", "badgeLeft": "20"}, "style": {"left": "100", "top": "100", "width": "800",
+         "height": "600"}},
+        {"_cid": "second", "type": "component", "from": "card", "style": {"left": "1200", "top": "500",
+         "width": "400", "height": "300"}}
+    ])json"),
+              Json::parse(R"json([{"id": "card", "meta": {"editorConfig": {"width": 400, "height": 300}},
+        "props": {"picture": {"name": "picture", "type": "text", "default": "img/landscape.png"},
+                  "title": {"name": "title", "type": "text", "default": "Defaults"},
+                  "badgeLeft": {"name": "badgeLeft", "type": "text", "default": "300"}},
+        "elements": [
+          {"_cid": "face", "type": "img", "url": "$${picture}", "style": {"left": "0", "top": "0", "width": "400",
+           "height": "300"}},
+          {"_cid": "title", "type": "text", "text": "${title}", "style": {"left": "20", "top": "20", "width": "360",
+           "fontSize": "36", "color": "#ffffff", "backgroundColor": "rgba(0, 0, 0, 0.6)"}},
+          {"_cid": "badge", "type": "img", "url": "img/checker.png", "style": {"left": "$${badgeLeft}", "top": "200",
+           "width": "80", "height": "80"}}]}])json"));
+    ExpectMatchesReference("component_props");
+}
+
+// Groups of the scene: their members keep their places, a group's opacity fades every member (the
+// lower one shows through the upper one), and a hidden group shows none of them.
+TEST_F(ElementPicturesTest, GroupsShowTheirMembersInPlaceFadedAndHiddenAsOne)
+{
+    ShowScene(Json::parse(R"json([
+        {"_cid": "back", "type": "bg", "style": {"backgroundColor": "#303030"}},
+        {"_cid": "plain", "type": "group", "style": {"left": "100", "top": "120"}},
+        {"_cid": "p1", "type": "img", "url": "img/checker.png", "groupId": "plain", "style": {"left": "100",
+         "top": "120", "width": "320", "height": "320"}},
+        {"_cid": "p2", "type": "text", "text": "In a group", "groupId": "plain", "style": {"left": "260",
+         "top": "480", "width": "400", "fontSize": "48", "color": "#ffe070"}},
+        {"_cid": "faded", "type": "group", "style": {"left": "1000", "top": "120", "opacity": "0.5"}},
+        {"_cid": "f1", "type": "img", "url": "img/marked.png", "groupId": "faded", "style": {"left": "1000",
+         "top": "120", "width": "480", "height": "320"}},
+        {"_cid": "f2", "type": "img", "url": "img/checker.png", "groupId": "faded", "style": {"left": "1300",
+         "top": "340", "width": "240", "height": "240"}},
+        {"_cid": "hidden", "type": "group", "style": {"left": "700", "top": "700", "visible": "false"}},
+        {"_cid": "h1", "type": "img", "url": "img/checker.png", "groupId": "hidden", "style": {"left": "700",
+         "top": "700", "width": "300", "height": "300"}}
+    ])json"));
+    ExpectMatchesReference("groups");
 }
 
 } // namespace

@@ -6,15 +6,21 @@
 #include "Platform/Archive/ArchivePacker.h"
 #include "Platform/Archive/TestFiles.h"
 #include "Platform/Audio/AudioDevice.h"
+#include "Platform/Net/FakeServers.h"
 #include "Render/Components/GameObjects/ZoAudio.h"
 #include "Render/Request.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace StoryTesting {
@@ -73,6 +79,8 @@ protected:
             {"audio/c4.wav", Wav(0.25)},
             {"audio/c5.wav", Wav(0.25)},
             {"audio/broken.wav", TestFiles::Bytes("not a wav file")},
+            {"audio/theme.wav", Wav(1.0, ThemeLevel)},
+            {"audio/battle.wav", Wav(1.0, BattleLevel)},
         };
         for (auto& entry : entries)
             entry.name = TestFiles::Root + entry.name;
@@ -95,6 +103,9 @@ protected:
         ZoSceneHelper::RegisterKind("music", m_previousMusic);
         Render::Request::assetBundles.clear();
         Render::Request::useBundle = false;
+        Render::Request::SetHttpClient(nullptr);
+        Render::Request::resourceBaseUrl = m_resourceBaseUrl;
+        m_late.reset();
     }
 
     // A story of two "default" scenes (a click goes on to the next) holding these element lists.
@@ -125,10 +136,70 @@ protected:
         return level;
     }
 
+    // Frames until `done`, for as long as a fake server's real time may take.
+    bool RunUntilNetwork(const std::function<bool()>& done)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < limit)
+            engine.RunFrame();
+        return done();
+    }
+
+    // Archives off, and a resource server that holds its answer for "audio/late.wav" back until
+    // DeliverLateClip (or the end of the test, so that it never waits for a test that failed).
+    struct LateServer {
+        FakeServers::Server server;
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        bool open = false;
+        void Open()
+        {
+            if (!std::exchange(open, true))
+                gate.set_value();
+        }
+        ~LateServer() { Open(); }
+    };
+    void ServeLateClip()
+    {
+        Render::Request::useBundle = false;
+        Render::Request::SetCacheFolder(m_dir / "cache");
+        Render::Request::SetHttpClient(
+            std::make_shared<Platform::Net::HttpClient>(engine.GetMainQueue().GetWeakPoster()));
+        m_late = std::make_unique<LateServer>();
+        m_late->server.Routes().Get("/res/audio/late.wav", [opened = m_late->opened, wav = Wav(0.5)](
+                                                               const httplib::Request&, httplib::Response& response) {
+            opened.wait_for(std::chrono::seconds(30));
+            response.set_content(std::string(wav.begin(), wav.end()), "audio/wav");
+        });
+        m_late->server.Start();
+        Render::Request::resourceBaseUrl = m_late->server.Url("/res/");
+    }
+    // Opens the gate and runs frames until the clip was handed over, and a few more.
+    bool DeliverLateClip()
+    {
+        m_late->Open();
+        // The cache file is written in the same main-thread step that hands the clip over.
+        const std::filesystem::path cache = Render::Request::CacheFilePath("audio/late.wav");
+        if (!RunUntilNetwork([&] { return std::filesystem::exists(cache); }))
+            return false;
+        Frames(5);
+        return true;
+    }
+
+    static Render::Structs::Game::Job AudioJob(const std::string& json)
+    {
+        return Render::Structs::RecordFromJson<Render::Structs::Game::Job>(Json::parse(json), "job");
+    }
+
+    static constexpr int16_t ThemeLevel = 16000;
+    static constexpr int16_t BattleLevel = 6000;
+
     Platform::Audio::NullAudioDevice device;
     TestFiles::TempDir m_dir;
     ZoSceneHelper::Maker m_previousMusic;
     Platform::Engine::HookId m_deviceHook = 0;
+    std::string m_resourceBaseUrl = Render::Request::resourceBaseUrl;
+    std::unique_ptr<LateServer> m_late;
 };
 
 constexpr float ClipLevel = 16000.0f / 32768.0f;
@@ -350,6 +421,48 @@ TEST_F(ZoAudioTest, ItsListsActOnTheOtherAudioObjectsButNeverOnItself)
     EXPECT_EQ(log.Count("complete"), 1u);
 }
 
+// The audio job of the scene helper, which also carries an element's own lists: it reaches every
+// registered audio object that its list names, except the one it is run for.
+TEST_F(ZoAudioTest, AnAudioJobReachesTheNamedAudioObjectsButTheOneLeftOut)
+{
+    struct Case {
+        const char* job;
+        const char* leftOut; // "" for none
+        std::vector<std::string> states; // of a, b and v afterwards
+    };
+    const std::vector<Case> cases = {
+        {R"({"action": "stopTypeList", "payload": {"stopTypeList": ["music"]}})", "a", {"playing", "stopped", "playing"}},
+        {R"({"action": "stopTypeList", "payload": {"stopTypeList": ["music"]}})", "", {"stopped", "stopped", "playing"}},
+        {R"({"action": "stopList", "payload": {"stopList": ["a", "v"]}})", "a", {"playing", "playing", "stopped"}},
+        {R"({"action": "pauseList", "payload": {"pauseList": ["a", "b"]}})", "b", {"paused", "playing", "playing"}},
+        {R"({"action": "stopList", "payload": {"pauseList": ["a"]}})", "", {"playing", "playing", "playing"}},
+    };
+    StartWith(R"([{"_cid": "a", "type": "music", "url": "audio/c1.wav"},
+                  {"_cid": "b", "type": "music", "url": "audio/c2.wav"},
+                  {"_cid": "v", "type": "voice", "url": "audio/c3.wav"}])");
+    const std::vector<std::shared_ptr<ZoAudio>> audios = {Audio("s1", "a"), Audio("s1", "b"), Audio("s1", "v")};
+    const auto state = [](const ZoAudio& audio) {
+        if (audio.IsStopped())
+            return std::string("stopped");
+        if (audio.IsPaused())
+            return std::string("paused");
+        return std::string(audio.IsPlaying() && audio.GetAudioSource()->IsPlaying() ? "playing" : "idle");
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::string(each.job) + " leaving out " + each.leftOut);
+        for (const auto& audio : audios) {
+            ASSERT_TRUE(audio && audio->GetAudioSource());
+            audio->Play();
+        }
+        const std::string leftOut = each.leftOut;
+        ZoSceneHelper::RunAudioJob(AudioJob(each.job), leftOut.empty() ? nullptr : Audio("s1", leftOut).get());
+        std::vector<std::string> states;
+        for (const auto& audio : audios)
+            states.push_back(state(*audio));
+        EXPECT_EQ(states, each.states);
+    }
+}
+
 TEST_F(ZoAudioTest, ElementsOfOneUrlShareOneSourceAndOnlyTheStarterFollowsIt)
 {
     const std::string music = R"([{"_cid": "m", "type": "music", "url": "audio/half.wav", "autoplay": "true",
@@ -458,6 +571,104 @@ TEST_F(ZoAudioTest, AFrameStepPostedBeforeTheEndFindsTheElementGone)
     EXPECT_EQ(audio->GetAudioSource(), nullptr);
     EXPECT_EQ(log.Count("stop"), 1u);
     EXPECT_EQ(log.Count("each"), 0u);
+}
+
+// Archives off: the clip comes from the resource server, which answers only once the element has
+// ended (as when the story starts again during the download).
+TEST_F(ZoAudioTest, AClipArrivingAfterTheElementEndedIsDroppedAndALaterElementLoadsItAfresh)
+{
+    ServeLateClip();
+    StartWith(R"([{"_cid": "m", "type": "music", "url": "audio/late.wav", "autoplay": "true"}])",
+              R"([{"_cid": "n", "type": "music", "url": "audio/late.wav", "autoplay": "true"}])");
+    const auto ended = Audio("s1", "m");
+    ASSERT_TRUE(ended && ended->GetAudioSource());
+    EXPECT_FALSE(ended->GetAudioSource()->Clip()) << "still downloading";
+    EventLog log;
+    log.Attach(*ended);
+    ZoAudio::RemoveFromApp("s1", "m");
+    ASSERT_TRUE(ended->IsDestroyed());
+
+    ASSERT_TRUE(DeliverLateClip());
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_FALSE(ended->IsPlaying());
+    EXPECT_EQ(ended->GetAudioSource(), nullptr);
+    EXPECT_TRUE(App::audios.empty());
+    EXPECT_FALSE(App::UrlZoAudioDic.contains("audio/late.wav")) << "the URL does not name the ended element again";
+    EXPECT_EQ(Level(), 0.0f);
+
+    Click();
+    Frames(5);
+    ASSERT_EQ(Current(), "s2");
+    const auto later = Audio("s2", "n");
+    ASSERT_TRUE(later && later->GetAudioSource());
+    EXPECT_TRUE(later->IsPlaying() && later->GetAudioSource()->IsPlaying());
+    EXPECT_GT(Level(), 0.1f);
+    EXPECT_EQ(App::UrlZoAudioDic.at("audio/late.wav"), later);
+    EXPECT_EQ(m_late->server.Requests(), 1) << "the later element reads the cached file";
+}
+
+// The element made again in its scene while its clip downloads (the scene shown anew) takes the
+// place and the output of the one that asked for the clip, so the clip is its.
+TEST_F(ZoAudioTest, AClipArrivingAfterTheElementWasMadeAgainPlaysForTheNewOne)
+{
+    ServeLateClip();
+    StartWith(R"([{"_cid": "m", "type": "music", "url": "audio/late.wav", "autoplay": "true"}])");
+    const auto first = Audio("s1", "m");
+    ASSERT_TRUE(first && first->GetAudioSource());
+    EventLog firstLog;
+    firstLog.Attach(*first);
+    const auto again = std::dynamic_pointer_cast<ZoAudio>(ZoAudio::Create(*app->currentZoScene, first->RawConfig()));
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(first->IsDestroyed());
+    EXPECT_FALSE(again->GetAudioSource()->Clip()) << "still downloading";
+
+    ASSERT_TRUE(DeliverLateClip());
+    EXPECT_TRUE(again->IsPlaying() && again->GetAudioSource()->IsPlaying());
+    EXPECT_GT(Level(), 0.1f);
+    EXPECT_EQ(App::UrlZoAudioDic.at("audio/late.wav"), again);
+    EXPECT_TRUE(firstLog.events.empty());
+    EXPECT_EQ(m_late->server.Requests(), 1);
+}
+
+// A walk through tests/fixtures/games/mainroad/music.json: the theme of the first scene plays on
+// into the scene that saves, the next scene's battle music stops it, and the load of that save
+// brings the theme back.
+TEST_F(ZoAudioTest, ASavedGamesMusicPlaysAgainAfterALoad)
+{
+    constexpr float Theme = ThemeLevel / 32768.0f;
+    constexpr float Battle = BattleLevel / 32768.0f;
+    StartWithSettings(Fixture("music.json"), {{"sys.env.music.1", 1.0}});
+    Frames(3);
+    ASSERT_EQ(Current(), "intro");
+    Frames(1);
+    EXPECT_NEAR(Level(), Theme, 1e-3);
+
+    Click();
+    Frames(10);
+    ASSERT_EQ(Current(), "saved");
+    Frames(40); // the slot is written 500 ms after the command
+    const std::optional<Json> row = Render::Models::Db::GetSaveByKey("slot1");
+    ASSERT_TRUE(row);
+    ASSERT_EQ((*row)["sounds"].size(), 1u);
+    EXPECT_EQ((*row)["sounds"][0]["url"], "audio/theme.wav");
+    EXPECT_NEAR(Level(), Theme, 1e-3) << "the theme plays on across the scene change";
+
+    Click();
+    Frames(10);
+    ASSERT_EQ(Current(), "battle");
+    EXPECT_FALSE(ZoAudio::GetZoAudioByUrl("audio/theme.wav")) << "stopped while its scene is gone, it left the App";
+    EXPECT_NEAR(Level(), Battle, 1e-3);
+
+    Click();
+    Frames(10);
+    ASSERT_EQ(Current(), "saved") << "the load goes to the scene of the save";
+    const auto theme = ZoAudio::GetZoAudioByUrl("audio/theme.wav");
+    ASSERT_TRUE(theme);
+    EXPECT_TRUE(theme->IsPlaying() && theme->IsSourcePlaying());
+    EXPECT_FALSE(ZoAudio::GetZoAudioByUrl("audio/battle.wav")) << "the load stopped every sound first";
+    EXPECT_NEAR(Level(), Theme, 1e-3);
+    Frames(60);
+    EXPECT_NEAR(Level(), Theme, 1e-3) << "with its repeats";
 }
 
 TEST_F(ZoAudioTest, PlaysThroughTheRealDeviceOnTheDummyDriver)
