@@ -302,6 +302,7 @@ TEST_F(ZoGameLogTest, DraggingOnTheBoxScrollsByThePointerMovementInDesignPixels)
     Platform::Scene::Screen::SetSize(960, 540);
     auto backlog = ShowRows(20);
     ASSERT_TRUE(backlog);
+    ASSERT_FLOAT_EQ(ScreenPoint({1920, 0}).x - ScreenPoint({0, 0}).x, 960);
     const std::vector<float> start = Tops(*backlog);
 
     Press(OnBox);
