@@ -52,8 +52,9 @@ public:
     [[nodiscard]] Scene::Vec2 PointerDelta() const { return m_pointer - m_pointerAtFrameStart; }
     // Wheel notches this frame, positive away from the user.
     [[nodiscard]] float WheelDelta() const { return m_wheel; }
-    // The wheel as a scroll axis: 0.1 per notch.
-    [[nodiscard]] float WheelAxis() const { return m_wheel * 0.1f; }
+    // The wheel as a scroll axis: WheelAxisPerNotch per notch.
+    static constexpr float WheelAxisPerNotch = 0.1f;
+    [[nodiscard]] float WheelAxis() const { return m_wheel * WheelAxisPerNotch; }
     // Text typed this frame, UTF-8.
     [[nodiscard]] const std::string& TypedText() const { return m_text; }
     // Keys that went down this frame, in code order.

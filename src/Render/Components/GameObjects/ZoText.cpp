@@ -178,7 +178,9 @@ void ZoText::Render(const PropsT& propsT, bool, bool)
     view->GetUIBackground()->SetColor(_textConfig.backgroundColor);
     view->GetCanvasGroup()->SetBlocksRaycasts(hasClickEvent);
 
-    parsedText = EvaluateText(_textConfig.text, props ? &*props : nullptr, GetFormattedId());
+    parsedText = m_evaluation == TextEvaluation::AsWritten
+                     ? _textConfig.text
+                     : EvaluateText(_textConfig.text, props ? &*props : nullptr, GetFormattedId());
     // Set only when it changed: a re-render neither lays the glyphs out again nor disturbs a
     // typewriter that is typing the text out.
     if (parsedText != _prevText) {

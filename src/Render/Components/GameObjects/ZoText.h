@@ -13,6 +13,7 @@
 
 #include "Platform/Render/Color.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,9 @@ class ZoText : public ZoGameObject {
 public:
     // Lines are measured this many font sizes high.
     static constexpr float LineHeightFactor = 1.13f;
+    // How the record's text becomes the shown text: through the template language (every text of
+    // the description), or as written (a text that was evaluated already, as the backlog's rows).
+    enum class TextEvaluation : std::uint8_t { Template, AsWritten };
 
     ZoText(Scenes::ZoScene& scene, const Element& record);
 
@@ -69,6 +73,8 @@ public:
     // The measured box height; with `needUpdateHeight` a web-positioned text that grows keeps the
     // new height in its settings.
     [[nodiscard]] float GetHeight(bool needUpdateHeight);
+    // Takes effect at the next render.
+    void SetTextEvaluation(TextEvaluation evaluation) { m_evaluation = evaluation; }
 
     // The family to lay a text out in: `family` when the app has that font, otherwise the Default
     // family, with an error line (a text is never left without a font).
@@ -86,6 +92,7 @@ protected:
     HeldView<View::ViewObjects::ZoTextViewObject> _txtViewObj;
 
 private:
+    TextEvaluation m_evaluation = TextEvaluation::Template;
     // Lays the text out in `font` and sizes and places its box.
     void Layout(const std::string& font);
 };

@@ -4,6 +4,7 @@
 #include "Render/Components/GameObjects/ZoAudio.h"
 #include "Render/Components/GameObjects/ZoBackgroundImage.h"
 #include "Render/Components/GameObjects/ZoButton.h"
+#include "Render/Components/GameObjects/ZoGameLog.h"
 #include "Render/Components/GameObjects/ZoGroup.h"
 #include "Render/Components/GameObjects/ZoSpine.h"
 #include "Render/Components/GameObjects/ZoSprite.h"
@@ -31,7 +32,8 @@ std::map<std::string, ZoSceneHelper::Maker> ElementKinds()
     return {{"animation", Make<ZoAnimation>}, {"bg", Make<ZoBackgroundImage>}, {"btn", Make<ZoButton>},
             {"img", Make<ZoSprite>},         {"spine", Make<ZoSpine>},           {"text", Make<ZoText>},
             {"music", ZoAudio::Create},      {"sound", ZoAudio::Create},         {"voice", ZoAudio::Create},
-            {"component", Make<ZoComponent>}, {"group", Make<ZoGroup>}};
+            {"component", Make<ZoComponent>}, {"group", Make<ZoGroup>},
+            {"gameLog", Make<ZoGameLog>}};
 }
 
 } // namespace
