@@ -5,9 +5,10 @@
 // control, or sharing textures between two renderers.
 //
 // On a software renderer, quads that stand upright (no rotation; mirrored or flipped is fine) with
-// one colour are drawn as rectangle copies instead of triangles, also when transforms left their
-// corners a rounding error apart: SDL's software path would turn them
-// into scaled copies anyway, and pays for a bilinear stretch into a scratch surface on every draw.
+// one colour are drawn as rectangle copies instead of triangles, also when a transform left their
+// corners a rounding error apart (SDL's triangles would then shear them): SDL's software path would
+// turn them into scaled copies anyway, and pays for a bilinear stretch into a scratch surface on
+// every draw.
 // Here the stretched (and flipped) picture is kept as a texture of its own for as long as it is drawn
 // at that size, a picture without transparency drawn at full alpha is copied instead of blended (the
 // same pixels), and surfaces use SDL's native 32-bit layout, which has its fast blitters. Rotated
@@ -32,8 +33,8 @@ constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 // A quad's texture region must lie on whole texels (within this many) to be copied as a rectangle.
 constexpr float kTexelTolerance = 1e-3f;
 // Corners of an upright quad may be this many target pixels apart, as a transform leaves a whole
-// number (53.999992 beside 54). SDL's triangles would shear such a quad: each triangle rounds its
-// own edges, so one half lands a pixel beside the other.
+// number (53.999992 beside 54). Drawn as triangles, such a quad comes out sheared: SDL puts one
+// half of it a pixel beside the other.
 constexpr float kPixelTolerance = 1e-3f;
 // Stretched copies larger than this many times the target are not kept; such quads stay triangles.
 constexpr long long kMaxStretchedTargetMultiple = 4;

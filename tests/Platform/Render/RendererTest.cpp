@@ -287,7 +287,8 @@ TEST(RendererUprightQuadTest, StretchedTwiceKeepsAVerticalEdgeStraight)
             for (int x = 0; x < c.textureWidth; ++x) {
                 const bool inside = x >= c.region.x && x < c.region.x + c.region.width && y >= c.region.y &&
                                     y < c.region.y + c.region.height;
-                texture->Set(x, y, c.transparentOutside && !inside ? Pixel{255, 255, 255, 0} : x < c.edge ? kRed : kGreen);
+                const Pixel texel = x < c.edge ? kRed : kGreen;
+                texture->Set(x, y, c.transparentOutside && !inside ? Pixel{255, 255, 255, 0} : texel);
             }
         }
         const auto width = static_cast<float>(c.textureWidth);
@@ -326,6 +327,29 @@ TEST(RendererUprightQuadTest, StretchedTwiceKeepsAVerticalEdgeStraight)
             EXPECT_TRUE(green(drawn->At(edge, y))) << row;
             EXPECT_TRUE(green(drawn->At(right - 1, y))) << row;
             EXPECT_TRUE(black(drawn->At(right, y))) << row;
+        }
+    }
+}
+
+// A solid quad whose corners are a rounding error off whole pixels covers exactly those pixels.
+TEST(RendererUprightQuadTest, SolidQuadWithCornersAHairOffCoversItsPixels)
+{
+    auto opened = Renderer::CreateOffscreen(48, 48);
+    ASSERT_TRUE(opened) << opened.Error();
+    Renderer& renderer = **opened;
+    Quad corners = QuadOf({4, 6, 32, 32});
+    corners[0] = {4 - 8e-6f, 6 - 8e-6f};
+    corners[1] = {36 - 8e-6f, 6 - 8e-6f};
+    DrawList list;
+    list.AddRect(corners, Color::White());
+    renderer.BeginFrame(Color::Black());
+    renderer.Draw(list);
+    const auto drawn = renderer.ReadPixels();
+    renderer.EndFrame();
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            const bool inside = x >= 4 && x < 36 && y >= 6 && y < 38;
+            ASSERT_EQ(drawn->At(x, y), inside ? (Pixel{255, 255, 255, 255}) : (Pixel{0, 0, 0, 255})) << x << ", " << y;
         }
     }
 }
