@@ -5,8 +5,10 @@
 // control, or sharing textures between two renderers.
 //
 // On a software renderer, quads that stand upright (no rotation; mirrored or flipped is fine) with
-// one colour are drawn as rectangle copies instead of triangles: SDL's software path would turn them
-// into scaled copies anyway, and pays for a bilinear stretch into a scratch surface on every draw.
+// one colour are drawn as rectangle copies instead of triangles, also when a transform left their
+// corners a rounding error apart (SDL's triangles would then shear them): SDL's software path would
+// turn them into scaled copies anyway, and pays for a bilinear stretch into a scratch surface on
+// every draw.
 // Here the stretched (and flipped) picture is kept as a texture of its own for as long as it is drawn
 // at that size, a picture without transparency drawn at full alpha is copied instead of blended (the
 // same pixels), and surfaces use SDL's native 32-bit layout, which has its fast blitters. Rotated
@@ -30,12 +32,26 @@ namespace {
 constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
 // A quad's texture region must lie on whole texels (within this many) to be copied as a rectangle.
 constexpr float kTexelTolerance = 1e-3f;
+// Corners of an upright quad may be this many target pixels apart, as a transform leaves a whole
+// number (53.999992 beside 54). Drawn as triangles, such a quad comes out sheared: SDL puts one
+// half of it a pixel beside the other.
+constexpr float kPixelTolerance = 1e-3f;
 // Stretched copies larger than this many times the target are not kept; such quads stay triangles.
 constexpr long long kMaxStretchedTargetMultiple = 4;
 
 Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
 bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+bool Near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
+
+// A rectangle edge within the tolerance of a pixel edge is taken as that edge: SDL truncates the
+// rectangle it copies to, which would move 53.999992 a whole pixel to the left.
+float OnPixelEdge(float coordinate)
+{
+    const float whole = std::round(coordinate);
+    return Near(coordinate, whole, kPixelTolerance) ? whole : coordinate;
+}
 
 // Where a texture region lands, stretched and flipped as it is drawn.
 struct Stretch {
@@ -311,15 +327,19 @@ struct Renderer::State {
         const auto& p1 = v[1].position;
         const auto& p2 = v[2].position;
         const auto& p3 = v[3].position;
-        if (p0.y != p1.y || p2.y != p3.y || p0.x != p3.x || p1.x != p2.x || p0.x == p1.x || p0.y == p3.y) {
+        if (!Near(p0.y, p1.y, kPixelTolerance) || !Near(p2.y, p3.y, kPixelTolerance) ||
+            !Near(p0.x, p3.x, kPixelTolerance) || !Near(p1.x, p2.x, kPixelTolerance) || p0.x == p1.x || p0.y == p3.y) {
             return false;
         }
         if (!SameColor(v[0].color, v[1].color) || !SameColor(v[0].color, v[2].color) ||
             !SameColor(v[0].color, v[3].color)) {
             return false;
         }
-        const SDL_FRect destination{std::min(p0.x, p1.x), std::min(p0.y, p3.y), std::fabs(p1.x - p0.x),
-                                    std::fabs(p3.y - p0.y)};
+        const float destinationLeft = OnPixelEdge(std::min(p0.x, p1.x));
+        const float destinationTop = OnPixelEdge(std::min(p0.y, p3.y));
+        const SDL_FRect destination{destinationLeft, destinationTop,
+                                    OnPixelEdge(std::max(p0.x, p1.x)) - destinationLeft,
+                                    OnPixelEdge(std::max(p0.y, p3.y)) - destinationTop};
         const SDL_Color color = v[0].color;
         if (texture == nullptr) {
             FlushTriangles(nullptr, opaqueTexture);
@@ -334,14 +354,19 @@ struct Renderer::State {
         const auto& t1 = v[1].tex_coord;
         const auto& t2 = v[2].tex_coord;
         const auto& t3 = v[3].tex_coord;
-        if (t0.y != t1.y || t2.y != t3.y || t0.x != t3.x || t1.x != t2.x) {
+        const Image::Bitmap& bitmap = *batch.texture;
+        const float texelsAcross = static_cast<float>(bitmap.Width());
+        const float texelsDown = static_cast<float>(bitmap.Height());
+        if (!Near(t0.y * texelsDown, t1.y * texelsDown, kTexelTolerance) ||
+            !Near(t2.y * texelsDown, t3.y * texelsDown, kTexelTolerance) ||
+            !Near(t0.x * texelsAcross, t3.x * texelsAcross, kTexelTolerance) ||
+            !Near(t1.x * texelsAcross, t2.x * texelsAcross, kTexelTolerance)) {
             return false;
         }
-        const Image::Bitmap& bitmap = *batch.texture;
         const auto texels = [](float coordinate, int size, int& whole) {
             const float value = coordinate * static_cast<float>(size);
             whole = static_cast<int>(std::lround(value));
-            return std::fabs(value - static_cast<float>(whole)) <= kTexelTolerance && whole >= 0 && whole <= size;
+            return Near(value, static_cast<float>(whole), kTexelTolerance) && whole >= 0 && whole <= size;
         };
         int left = 0, right = 0, top = 0, bottom = 0;
         if (!texels(std::min(t0.x, t1.x), bitmap.Width(), left) || !texels(std::max(t0.x, t1.x), bitmap.Width(), right) ||

@@ -250,6 +250,110 @@ TEST(RendererUprightQuadTest, DrawsWhatSdlDrawsFromTheTriangles)
     }
 }
 
+// A picture stretched to twice its size keeps its vertical edge at one x on every row, and at twice
+// the texel's x: the copy of an upright quad must not shear, whatever the quad's position and size.
+TEST(RendererUprightQuadTest, StretchedTwiceKeepsAVerticalEdgeStraight)
+{
+    constexpr Pixel kRed{230, 40, 30, 255};
+    constexpr Pixel kGreen{30, 200, 60, 255};
+    struct Case {
+        const char* name;
+        int textureWidth, textureHeight;
+        Rect region;  // in texels; left of `edge` red, from it on green
+        int edge;
+        bool transparentOutside;  // texels outside the region are transparent (the picture is blended)
+        Point at;                 // top-left corner on the target
+        Point hairOff{};          // moves the top corners left and up by this much, as transforms leave them
+    };
+    const Case cases[] = {
+        {"whole, even, at even", 8, 8, {0, 0, 8, 8}, 4, false, {6, 4}},
+        {"whole, even, at odd", 8, 8, {0, 0, 8, 8}, 4, false, {7, 5}},
+        {"whole, odd sizes", 7, 5, {0, 0, 7, 5}, 3, false, {3, 9}},
+        {"whole, tall", 6, 13, {0, 0, 6, 13}, 1, false, {11, 2}},
+        {"region of a blended atlas", 32, 32, {0, 0, 16, 16}, 8, true, {5, 3}},
+        {"odd region inside a blended atlas", 32, 32, {5, 3, 9, 11}, 9, true, {10, 7}},
+        {"region, corners a hair off", 32, 32, {0, 0, 16, 16}, 8, true, {4, 6}, {8e-6f, 0}},
+        {"whole, corners a hair off", 9, 10, {0, 0, 9, 10}, 5, false, {9, 1}, {8e-6f, 0}},
+        {"odd region, corners a hair off both ways", 32, 32, {5, 3, 9, 11}, 9, true, {13, 8}, {8e-6f, 1.5e-5f}},
+    };
+    constexpr int kSize = 48;
+    auto opened = Renderer::CreateOffscreen(kSize, kSize);
+    ASSERT_TRUE(opened) << opened.Error();
+    Renderer& renderer = **opened;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto texture = Image::MakeBitmap(c.textureWidth, c.textureHeight);
+        for (int y = 0; y < c.textureHeight; ++y) {
+            for (int x = 0; x < c.textureWidth; ++x) {
+                const bool inside = x >= c.region.x && x < c.region.x + c.region.width && y >= c.region.y &&
+                                    y < c.region.y + c.region.height;
+                const Pixel texel = x < c.edge ? kRed : kGreen;
+                texture->Set(x, y, c.transparentOutside && !inside ? Pixel{255, 255, 255, 0} : texel);
+            }
+        }
+        const auto width = static_cast<float>(c.textureWidth);
+        const auto height = static_cast<float>(c.textureHeight);
+        const UvRect uv{c.region.x / width, c.region.y / height, (c.region.x + c.region.width) / width,
+                        (c.region.y + c.region.height) / height};
+        Quad corners = QuadOf({c.at.x, c.at.y, 2 * c.region.width, 2 * c.region.height});
+        for (const std::size_t corner : {0u, 1u}) {
+            corners[corner].x -= c.hairOff.x;
+            corners[corner].y -= c.hairOff.y;
+        }
+        DrawList list;
+        list.AddImage(texture, corners, uv, Color::White());
+        renderer.BeginFrame(Color::Black());
+        renderer.Draw(list);
+        const auto drawn = renderer.ReadPixels();
+        renderer.EndFrame();
+
+        const int left = static_cast<int>(c.at.x);
+        const int top = static_cast<int>(c.at.y);
+        const int right = left + 2 * static_cast<int>(c.region.width);  // past the last column
+        const int bottom = top + 2 * static_cast<int>(c.region.height);
+        const int edge = left + 2 * (c.edge - static_cast<int>(c.region.x));
+        const auto red = [](Pixel p) { return p.r > 128 && p.g < 128; };
+        const auto green = [](Pixel p) { return p.g > 128 && p.r < 128; };
+        const auto black = [](Pixel p) { return p.r == 0 && p.g == 0 && p.b == 0; };
+        for (int y = top - 1; y <= bottom; ++y) {
+            const std::string row = "row " + std::to_string(y);
+            if (y < top || y == bottom) {
+                EXPECT_TRUE(black(drawn->At(edge, y))) << row << " is past the quad";
+                continue;
+            }
+            EXPECT_TRUE(black(drawn->At(left - 1, y))) << row;
+            EXPECT_TRUE(red(drawn->At(left, y))) << row;
+            EXPECT_TRUE(red(drawn->At(edge - 1, y))) << row;
+            EXPECT_TRUE(green(drawn->At(edge, y))) << row;
+            EXPECT_TRUE(green(drawn->At(right - 1, y))) << row;
+            EXPECT_TRUE(black(drawn->At(right, y))) << row;
+        }
+    }
+}
+
+// A solid quad whose corners are a rounding error off whole pixels covers exactly those pixels.
+TEST(RendererUprightQuadTest, SolidQuadWithCornersAHairOffCoversItsPixels)
+{
+    auto opened = Renderer::CreateOffscreen(48, 48);
+    ASSERT_TRUE(opened) << opened.Error();
+    Renderer& renderer = **opened;
+    Quad corners = QuadOf({4, 6, 32, 32});
+    corners[0] = {4 - 8e-6f, 6 - 8e-6f};
+    corners[1] = {36 - 8e-6f, 6 - 8e-6f};
+    DrawList list;
+    list.AddRect(corners, Color::White());
+    renderer.BeginFrame(Color::Black());
+    renderer.Draw(list);
+    const auto drawn = renderer.ReadPixels();
+    renderer.EndFrame();
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            const bool inside = x >= 4 && x < 36 && y >= 6 && y < 38;
+            ASSERT_EQ(drawn->At(x, y), inside ? (Pixel{255, 255, 255, 255}) : (Pixel{0, 0, 0, 255})) << x << ", " << y;
+        }
+    }
+}
+
 TEST(DrawListTest, JoinsQuadsOfTheSameTextureAndClipIntoOneBatch)
 {
     auto texture = Image::MakeBitmap(1, 1);
