@@ -32,8 +32,8 @@ protected:
     // A story of its own whose scenes may show the picture "img/a.png"; `current` is its first scene.
     void StartStory(const std::string& gameJson)
     {
-        CachePicture("img/a.png", *ElementTesting::Checker(16, 16, 4, {255, 0, 0, 255}, {0, 0, 255, 255}));
         Render::Request::SetCacheFolder(Folder());
+        CachePicture("img/a.png", *ElementTesting::Checker(16, 16, 4, {255, 0, 0, 255}, {0, 0, 255, 255}));
         Start(gameJson);
         Frames(3);
         current = app->currentZoScene;
