@@ -135,8 +135,8 @@ void ZoGameObject::BindDefaultPointerEvents()
 void ZoGameObject::BindClickEventDefaultHandler(const std::string& bindingKey)
 {
     try {
-        // The actions hold handles of the node and of the element, not the element: a listener
-        // never outlives its use.
+        // The actions hold weak handles of the node and of the element, never the element itself:
+        // the node's listeners may outlive the object.
         const Platform::Scene::NodeHandle container = _container;
         DefaultOnPointerDown = [container](const Platform::Scene::PointerEventData&) {
             if (Platform::Widgets::CanvasGroup* group = CanvasGroupOf(container))
