@@ -311,6 +311,13 @@ Result<std::vector<std::uint8_t>> EncodePng(const Bitmap& bitmap)
 
 Result<std::vector<std::uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality)
 {
+    // Refused here: the encoder's own refusal of a larger picture ends in a long jump that brings
+    // the process down.
+    constexpr int MaxJpegSide = 65500;
+    if (bitmap.Width() > MaxJpegSide || bitmap.Height() > MaxJpegSide) {
+        return Failure("a JPEG picture is at most " + std::to_string(MaxJpegSide) + " pixels wide and high, got " +
+                       std::to_string(bitmap.Width()) + " x " + std::to_string(bitmap.Height()));
+    }
     const int clamped = std::clamp(quality, 1, 100);
     return Encode(bitmap, [clamped](SDL_Surface* surface, SDL_RWops* context) {
         return IMG_SaveJPG_RW(surface, context, 1, clamped);

@@ -32,7 +32,7 @@ void SetPixelBudget(std::uint64_t pixels);
 // and why.
 [[nodiscard]] Result<BitmapPtr> Decode(std::span<const std::uint8_t> bytes);
 [[nodiscard]] Result<std::vector<std::uint8_t>> EncodePng(const Bitmap& bitmap);
-// `quality` 1..100 (clamped).
+// `quality` 1..100 (clamped). A picture wider or higher than 65500 pixels is refused.
 [[nodiscard]] Result<std::vector<std::uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality = 90);
 
 // Bilinear scaling to width x height (at least 1 x 1) with pixel centres aligned; colour is

@@ -48,6 +48,17 @@ TEST(ImageCodecTest, PngKeepsEveryPixelAndItsAlpha)
     EXPECT_TRUE(std::equal(original->Pixels().begin(), original->Pixels().end(), (*decoded)->Pixels().begin()));
 }
 
+TEST(ImageCodecTest, JpegRefusesPicturesBeyondItsSideLimitWithoutCrashing)
+{
+    for (const auto& [width, height] : {std::pair{65500, 1}, std::pair{1, 65500}})
+        EXPECT_TRUE(EncodeJpeg(*MakeBitmap(width, height)).Ok()) << width << " x " << height;
+    for (const auto& [width, height] : {std::pair{65501, 1}, std::pair{1, 65501}}) {
+        const auto refused = EncodeJpeg(*MakeBitmap(width, height));
+        ASSERT_FALSE(refused.Ok()) << width << " x " << height;
+        EXPECT_NE(refused.Error().find("at most 65500 pixels"), std::string::npos) << refused.Error();
+    }
+}
+
 TEST(ImageCodecTest, JpegKeepsTheColoursCloselyAndDropsAlpha)
 {
     auto original = MakeBitmap(32, 32);

@@ -145,6 +145,9 @@ protected:
 private:
     std::string m_mode;
     bool m_destroyed = false;
+    // Reads as gone once the object is freed: what listeners on the node hold to reach the object,
+    // since the node may outlive it.
+    std::shared_ptr<ZoGameObject* const> m_self = std::make_shared<ZoGameObject* const>(this);
 };
 
 } // namespace Render::Components::GameObjects

@@ -135,16 +135,21 @@ void ZoGameObject::BindDefaultPointerEvents()
 void ZoGameObject::BindClickEventDefaultHandler(const std::string& bindingKey)
 {
     try {
-        // The actions hold the node's handle, not the element: a listener never outlives its use.
+        // The actions hold weak handles of the node and of the element, never the element itself:
+        // the node's listeners may outlive the object.
         const Platform::Scene::NodeHandle container = _container;
         DefaultOnPointerDown = [container](const Platform::Scene::PointerEventData&) {
             if (Platform::Widgets::CanvasGroup* group = CanvasGroupOf(container))
                 group->SetAlpha(group->Alpha() * 0.3f);
         };
-        const float alpha = elementConfig.alpha;
-        DefaultOnPointerUp = [container, alpha](const Platform::Scene::PointerEventData&) {
-            if (Platform::Widgets::CanvasGroup* group = CanvasGroupOf(container))
-                group->SetAlpha(alpha);
+        // The alpha the element is configured with at the release: a finished fade or an element
+        // job may have changed it since the binding was made.
+        const std::weak_ptr<ZoGameObject* const> self = m_self;
+        DefaultOnPointerUp = [container, self](const Platform::Scene::PointerEventData&) {
+            const std::shared_ptr<ZoGameObject* const> element = self.lock();
+            Platform::Widgets::CanvasGroup* group = CanvasGroupOf(container);
+            if (element && group)
+                group->SetAlpha((*element)->elementConfig.alpha);
         };
         PointerHandler* adapter = PointerAdapterOf(pointerHandler);
         if (!adapter)

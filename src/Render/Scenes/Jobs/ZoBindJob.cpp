@@ -145,11 +145,16 @@ void ZoBindJob::DefaultEventHandler(ZoScene& scene, const Job& record)
     if (scene.StopAllEvents() && record.element.value_or("") != "scene_el_menu")
         return;
     const std::weak_ptr<ZoScene> weakScene = scene.weak_from_this();
-    // FIXME: a click binding re-renders the scene afterwards (when a sub-job asked for it) once a
-    // scene can re-render itself; until then `needRenderAll` stays set for the director.
-    scene.QueueElementEvent([weakScene, jobs = record.jobs.value_or(std::vector<Job> {})] {
-        if (const std::shared_ptr<ZoScene> live = weakScene.lock())
-            ZoJobFactory::RunJobsAsync(live, jobs, "element", Structs::Game::AppPack {}).Detach();
+    const bool isClick = record.eventName.value_or("") == "click";
+    scene.QueueElementEvent([weakScene, isClick, jobs = record.jobs.value_or(std::vector<Job> {})] {
+        const std::shared_ptr<ZoScene> live = weakScene.lock();
+        if (!live)
+            return;
+        ZoJobFactory::RunJobsAsync(live, jobs, "element", Structs::Game::AppPack {}).Detach();
+        // What the sub-jobs that ran at once wrote (database, props, elements) shows after a click;
+        // the scene re-renders only when one of them asked for it.
+        if (isClick && !live->StopAllEvents())
+            live->RerenderAll(false);
     });
 }
 

@@ -22,7 +22,8 @@ public:
     void Execute(ZoScene& scene) override;
 
     // Queues the record's sub-jobs on the scene (nothing once the scene stopped its events, except
-    // for the menu element "scene_el_menu").
+    // for the menu element "scene_el_menu"). A click's queued run re-renders the scene afterwards
+    // when its sub-jobs asked for it and the scene has not stopped its events meanwhile.
     static void DefaultEventHandler(ZoScene& scene, const Job& record);
     // Registers the keyboard trigger of the record (nothing without keys or a known type).
     static void BindKeyboardEvent(ZoScene& scene, const std::shared_ptr<const Job>& record, bool isKeyUp);

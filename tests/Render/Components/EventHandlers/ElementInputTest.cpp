@@ -39,6 +39,62 @@ TEST_F(ElementInputTest, AClickDimsWhilePressedRunsTheBindingOnceAndLeavesTheLon
     EXPECT_EQ(Ran("clicked"), 1u);
 }
 
+// A fade of the clickable element itself, from its alpha of 0.8 to 0.4 over half a second: the
+// fade goes on through a press, and a release puts back the alpha the element is configured with at
+// that moment, which the finished fade has made 0.4.
+TEST_F(ElementInputTest, AReleaseDuringOrAfterAFadeLeavesTheElementAtTheFadesEnd)
+{
+    constexpr float MidFade = -1;  // somewhere between the fade's ends
+    struct Case {
+        const char* name;
+        int framesBeforePress;  // the fade started about 5 frames before the first of these
+        int framesHeld;
+        float held, released;
+    };
+    const Case cases[] = {
+        {"PressedAndReleasedDuringTheFade", 2, 3, MidFade, MidFade},
+        // The fade wrote over the dimming and ended at 0.4.
+        {"PressedDuringReleasedAfter", 2, 40, 0.4f, 0.4f},
+        {"PressedAndReleasedAfter", 40, 3, 0.4f * 0.3f, 0.4f},
+    };
+    const auto expectAlpha = [](float alpha, float expected) {
+        if (expected == MidFade) {
+            EXPECT_GT(alpha, 0.4f);
+            EXPECT_LT(alpha, 0.8f);
+        } else {
+            EXPECT_NEAR(alpha, expected, 1e-5);
+        }
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        StartWithBindings(R"([{"_cid": "b", "element": "fading", "event": "click", "jobs": [{"type": "probe", "name": "clicked"}]}])",
+                          R"(, {"_cid": "fading", "type": "img", "texture": "img/a.png", "x": "1000", "y": "500",
+                                "style": {"width": "240", "height": "240", "alpha": "0.8"},
+                                "effects": [{"type": "animate", "for": "fadeOut", "toAlpha": "0.4", "fromAlpha": "-1",
+                                             "tweenConfig": {"duration": "500"}}]})");
+        constexpr Vec2 OnFading {1120, 620};
+        Platform::Widgets::CanvasGroup* group = GroupOf("fading");
+        ASSERT_NE(group, nullptr);
+        Frames(test.framesBeforePress);
+        Press(OnFading);
+        Frames(test.framesHeld - 1);
+        {
+            SCOPED_TRACE("held");
+            expectAlpha(group->Alpha(), test.held);
+        }
+        Release(OnFading);
+        {
+            SCOPED_TRACE("released");
+            expectAlpha(group->Alpha(), test.released);
+        }
+        Frames(40);
+        EXPECT_NEAR(group->Alpha(), 0.4f, 1e-5);
+        EXPECT_EQ(Ran("clicked"), 1u);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(ElementInputTest, TwoClickBindingsOnOneElementBothActAndDimTwice)
 {
     StartWithBindings(R"([

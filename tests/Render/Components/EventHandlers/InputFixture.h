@@ -26,14 +26,24 @@ protected:
     void StartWithBindings(const std::string& bindings, const std::string& more = "")
     {
         CachePicture("img/a.png", *ElementTesting::Checker(16, 16, 4, {255, 0, 0, 255}, {0, 0, 255, 255}));
-        StartScene(R"("elements": [
-            {"_cid": "pic", "type": "img", "texture": "img/a.png", "x": "100", "y": "100",
-             "style": {"width": "240", "height": "240", "alpha": "0.8"}},
-            {"_cid": "other", "type": "img", "texture": "img/a.png", "x": "1000", "y": "100",
-             "style": {"width": "240", "height": "240"}})" +
-                   more + R"(], "created_bind": )" + bindings);
-        // The scene's canvas keeps the world place its pooled node had; the design canvas is meant
-        // to fill the screen, so it is centred here.
+        StartScene(R"("elements": [)" + std::string(Pictures) + more + R"(], "created_bind": )" + bindings);
+        CentreCanvas();
+    }
+    // A story of its own whose scenes may show the picture "img/a.png"; `current` is its first scene.
+    void StartStory(const std::string& gameJson)
+    {
+        Render::Request::SetCacheFolder(Folder());
+        CachePicture("img/a.png", *ElementTesting::Checker(16, 16, 4, {255, 0, 0, 255}, {0, 0, 255, 255}));
+        Start(gameJson);
+        Frames(3);
+        current = app->currentZoScene;
+        ASSERT_TRUE(current);
+        CentreCanvas();
+    }
+    // The scene's canvas keeps the world place its pooled node had; the design canvas is meant to
+    // fill the screen, so it is centred here.
+    void CentreCanvas()
+    {
         current->GetRootGameObject()->Transform().SetAnchoredPosition({0, 0});
         Frames(2);
     }
@@ -80,6 +90,13 @@ protected:
         return node ? node->GetComponent<Platform::Widgets::CanvasGroup>() : nullptr;
     }
     [[nodiscard]] static size_t Ran(const std::string& name) { return Count("s1:" + name); }
+
+    // The element records of "pic" and "other".
+    static constexpr const char* Pictures = R"(
+        {"_cid": "pic", "type": "img", "texture": "img/a.png", "x": "100", "y": "100",
+         "style": {"width": "240", "height": "240", "alpha": "0.8"}},
+        {"_cid": "other", "type": "img", "texture": "img/a.png", "x": "1000", "y": "100",
+         "style": {"width": "240", "height": "240"}})";
 
     static constexpr Vec2 OnPic {220, 220};
     static constexpr Vec2 OnOther {1120, 220};

@@ -261,5 +261,25 @@ TEST_F(JobKindsTest, IfDbDefaultAndAutoplayJobsInAStory)
     EXPECT_FALSE(console.Contains("Cannot create new job named default"));
 }
 
+// A pack given a database path as a prop of a "dbPathFor" type names the path's value in its
+// formula through the prop; other props are plain values.
+TEST_F(JobKindsTest, APackDbJobReadsTheValueAtThePathItWasGiven)
+{
+    Start(R"({"app": {"uuid": "dbpath", "default_lang": "en", "packs": [
+        {"_cid": "add", "type": "jobs",
+         "props": {"target": {"name": "target", "type": "dbPathFor", "default": "score"},
+                   "step": {"name": "step", "type": "string", "default": "1"}},
+         "jobs": [{"type": "db", "to": "$${target}", "from": {"from": "=${target}+${step}"}}]}]},
+      "db": {"base": {"items": {"properties": {"score": {"type": "integer", "default": 0},
+                                               "gold": {"type": "integer", "default": 0}}},
+                      "default": [{"id": 1, "score": 7, "gold": 20}]}},
+      "scenes": [{"uuid": "a", "type": "stay", "seq": 0, "mounted": [
+        {"_cid": "p1", "type": "pack", "key": "add"},
+        {"_cid": "p2", "type": "pack", "key": "add", "params": {"target": "gold", "step": "5"}}]}]})");
+    Frames(3);
+    EXPECT_EQ(Render::Models::Db::Get("score"), Json(8));
+    EXPECT_EQ(Render::Models::Db::Get("gold"), Json(25));
+}
+
 } // namespace
 } // namespace StoryTesting

@@ -1,5 +1,7 @@
 #include "Render/Components/EventHandlers/InputFixture.h"
 
+#include "Render/Components/GameObjects/ZoText.h"
+
 #include <gtest/gtest.h>
 
 namespace InputTesting {
@@ -148,6 +150,79 @@ TEST_F(ZoBindJobTest, BindingsToMissingElementsOrWithoutEventsAreNotMade)
     EXPECT_TRUE(current->keyboardEventCallbacks.empty());
     // Kept as authored games expect: an unknown event name still makes its element block raycasts.
     EXPECT_TRUE(current->Elements.GetElement("other")->hasClickEvent);
+}
+
+// The scene being left still shows while its destroy hooks run; of its bindings only the menu's
+// still act then.
+TEST_F(ZoBindJobTest, AfterTheAdvanceOnlyTheMenuElementStillActs)
+{
+    StartStory(R"({"app": {"uuid": "menu", "default_lang": "en"}, "scenes": [
+      {"uuid": "s1", "type": "default", "seq": 0,
+       "elements": [)" + std::string(Pictures) +
+               R"(, {"_cid": "scene_el_menu", "type": "img", "texture": "img/a.png", "x": "1000", "y": "500",
+                      "style": {"width": "240", "height": "240"}}],
+       "created_bind": [
+         {"_cid": "b1", "element": "pic", "event": "click", "jobs": [{"type": "probe", "name": "pic"}]},
+         {"_cid": "b2", "element": "scene_el_menu", "event": "click", "jobs": [{"type": "probe", "name": "menu"}]}],
+       "mounted": [{"type": "scene", "for": "default", "event": "click"}],
+       "before_destroy": [{"type": "slow", "name": "leaving"}, {"type": "slow", "name": "leaving"},
+                          {"type": "slow", "name": "leaving"}]},
+      {"uuid": "s2", "type": "stay", "seq": 1}]})");
+    constexpr Vec2 OnMenu {1120, 620};
+    Click(OnPic);
+    Click(OnMenu);
+    Frames(2);
+    ASSERT_EQ(Ran("pic"), 1u);
+    ASSERT_EQ(Ran("menu"), 1u);
+
+    Click(Nowhere);
+    Frames(1);
+    ASSERT_TRUE(current->StopAllEvents()) << "the advance has been dispatched";
+    ASSERT_EQ(Ran("leaving.begin"), 1u);
+    Click(OnPic);
+    Click(OnMenu);
+    Frames(2);
+    EXPECT_EQ(Current(), "s1") << "still leaving";
+    EXPECT_EQ(Ran("pic"), 1u);
+    EXPECT_EQ(Ran("menu"), 2u);
+    Frames(30);
+    EXPECT_EQ(Current(), "s2");
+}
+
+TEST_F(ZoBindJobTest, AClickShowsWhatItsSubJobsWroteInTheTextsThatReadIt)
+{
+    struct Case {
+        const char* event;
+        const char* job;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"click", R"({"type": "db", "to": "score", "from": {"from": "=${score}+1"}})", "Score 4 idle"},
+        {"click", R"({"type": "prop", "to": "state", "from": {"from": "clicked"}})", "Score 3 clicked"},
+        // Only a click re-renders the scene; what a press changed shows with the next re-render.
+        {"pointerdown", R"({"type": "db", "to": "score", "from": {"from": "=${score}+1"}})", "Score 3 idle"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.event) + " " + test.job);
+        UseFixedFont();
+        StartStory(R"({"app": {"uuid": "rerender", "default_lang": "en"},
+          "db": {"base": {"items": {"properties": {"score": {"type": "integer", "default": 0}}}, "default": [{"id": 1, "score": 3}]}},
+          "scenes": [{"uuid": "s1", "type": "stay", "seq": 0, "props": {"state": {"name": "state", "default": "idle"}},
+            "elements": [)" + std::string(Pictures) +
+                   R"(, {"_cid": "label", "type": "text", "text": "Score ${score} ${state}", "x": "100", "y": "600",
+                          "style": {"fontSize": "20", "width": "600"}}],
+            "created_bind": [{"_cid": "b", "element": "pic", "event": ")" +
+                   test.event + R"(", "jobs": [)" + test.job + "]}]}]}");
+        const auto label =
+            std::dynamic_pointer_cast<Render::Components::GameObjects::ZoText>(current->Elements.GetElement("label"));
+        ASSERT_TRUE(label);
+        ASSERT_EQ(label->GetText()->GetText(), "Score 3 idle");
+        Click(OnPic);
+        Frames(3);
+        EXPECT_EQ(label->GetText()->GetText(), test.shown);
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace

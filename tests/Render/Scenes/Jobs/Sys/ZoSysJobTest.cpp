@@ -3,6 +3,14 @@
 #include "Render/Scenes/Jobs/Sys/IAudioChannel.h"
 #include "Render/Scenes/Jobs/Sys/ZoSysSubjobFactory.h"
 
+#include "Platform/Crypto/Base64.h"
+#include "Platform/Device/ScreenMode.h"
+#include "Platform/Image/ImageCodec.h"
+#include "Platform/Scene/Screen.h"
+
+#include <fstream>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +43,12 @@ protected:
                 App::audios.push_back(audio);
                 return audio;
             });
+    }
+    void TearDown() override
+    {
+        StoryTest::TearDown();
+        App::screenMode = nullptr;
+        Platform::Scene::Screen::SetSize(1920, 1080);
     }
     [[nodiscard]] static TestAudio& Audio(size_t index) { return dynamic_cast<TestAudio&>(*App::audios.at(index)); }
     [[nodiscard]] static std::string Setting(const std::string& key)
@@ -314,6 +328,95 @@ TEST_F(SysJobTest, TwoSavesWithinTheWaitKeepTheirOwnScenes)
     EXPECT_EQ((*Db::GetSaveByKey("a"))["currentSceneUuid"], "s1");
     EXPECT_EQ((*Db::GetSaveByKey("b"))["currentSceneUuid"], "s2");
     EXPECT_EQ((*Db::GetSaveByKey("b"))["sounds"], Json::array());
+}
+
+// A fifth of this screen is wider than a JPEG picture can be (65500 pixels), so no snapshot can be
+// made of it.
+TEST_F(SysJobTest, ASaveWhoseScreenshotFailsIsWrittenWithABlackPixel)
+{
+    Platform::Scene::Screen::SetSize(330000, 1);
+    Platform::ConsoleCapture console;
+    RunSys("save", R"({"key": "slot1"})");
+    Frames(40);
+    EXPECT_EQ(console.Count("save slot1 without a screenshot"), 1u);
+    const std::optional<Json> row = Db::GetSaveByKey("slot1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ((*row)["currentSceneUuid"], "s1");
+    ASSERT_EQ((*row)["snapshot"], std::string(Db::emptySnapshot));
+    const auto bytes = Platform::Crypto::DecodeBase64(std::string(Db::emptySnapshot));
+    ASSERT_TRUE(bytes.Ok());
+    const auto picture = Platform::Image::Decode(*bytes);
+    ASSERT_TRUE(picture.Ok()) << picture.Error();
+    EXPECT_EQ((*picture)->Width(), 1);
+    EXPECT_EQ((*picture)->Height(), 1);
+    const Platform::Image::Pixel pixel = (*picture)->At(0, 0);
+    EXPECT_EQ(pixel.r + pixel.g + pixel.b, 0);
+
+    // The save file on disk holds the slot too.
+    std::ifstream file(Folder() / "sys-sys", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"slot1\""), std::string::npos);
+}
+
+TEST_F(SysJobTest, InitDbStartsTheGameTablesAndTheBacklogAfresh)
+{
+    Start(R"({"app": {"uuid": "initdb", "default_lang": "en"},
+      "db": {"base": {"items": {"properties": {"score": {"type": "integer", "default": 0}}}, "default": [{"id": 1, "score": 3}]}},
+      "scenes": [
+      {"uuid": "s1", "type": "default", "seq": 0, "mounted": [{"type": "dbset", "key": "score", "name": "9"},
+        {"type": "scene", "for": "default", "event": "click"}]},
+      {"uuid": "s2", "type": "default", "seq": 1, "mounted": [{"type": "sys", "command": "initDb"}]}]})");
+    Frames(3);
+    ASSERT_EQ(Db::Get("score"), Json(9));
+    Render::Database::DataAccessObject* backlog = Db::GetDao("sys", "game_log");
+    ASSERT_NE(backlog, nullptr);
+    backlog->InsertOne({{"id", 1}, {"title", "Ann"}, {"content", "Hello"}});
+    Click();
+    Frames(4);
+    ASSERT_EQ(Current(), "s2");
+    EXPECT_EQ(Db::Get("score"), Json(3)) << "the default row of the description's schema";
+    EXPECT_TRUE(backlog->Get().empty());
+}
+
+TEST_F(SysJobTest, ALanguageChangeRunsTheWatchersOfTheLanguageAndOfTheChoice)
+{
+    // Watch records of kind "element" log the value of their key when they run.
+    Render::Scenes::Jobs::ZoJobFactory::Register("element", [] { return std::make_shared<PeekJob>(); });
+    Start(R"({"app": {"uuid": "watchlang", "default_lang": "en"}, "scenes": [
+      {"uuid": "s1", "type": "default", "seq": 0,
+       "watch": [{"_cid": "w1", "type": "element", "name": "language", "key": "sys.env.language.1",
+                  "payload": {"text": "${sys.env.language}"}},
+                 {"_cid": "w2", "type": "element", "name": "choice", "key": "sys.env.selectLanguage.1",
+                  "payload": {"text": "${sys.env.selectLanguage}"}}],
+       "mounted": [{"type": "sys", "command": "language", "args": {"code": "fr"}}]}]})");
+    Frames(3);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"s1:language=\"fr\"", "s1:choice=\"fr\""}))
+        << "both run once, after the change";
+}
+
+TEST_F(SysJobTest, ResolutionOfType2AsksTheDirectorForAFullScreenWindow)
+{
+    using Platform::Device::ScriptedScreenMode;
+    struct Case {
+        std::string args;
+        size_t changes;
+    };
+    for (const Case& test : std::vector<Case>{{R"({"type": "2", "width": "800", "height": "600"})", 1},
+                                              {R"({"type": "1", "width": "800", "height": "600"})", 0},
+                                              {"{}", 0}}) {
+        SCOPED_TRACE(test.args);
+        ScriptedScreenMode screen({2560, 1440});
+        App::screenMode = &screen;
+        RunSys("resolution", test.args);
+        ASSERT_EQ(screen.Changes().size(), test.changes);
+        if (test.changes > 0) {
+            EXPECT_EQ(screen.Changes()[0],
+                      (ScriptedScreenMode::Change{{2560, 1440}, Platform::Device::WindowMode::FullScreenWindow}))
+                << "at the display's own size, whatever the command's width and height";
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace
