@@ -97,6 +97,26 @@ void ZoGameObject::Init()
     Render(std::nullopt, false, false);
 }
 
+void ZoGameObject::InitAs(std::string type)
+{
+    zoType = std::move(type);
+    Init();
+}
+
+bool ZoGameObject::InvokeMediaAction(const std::string& funcName, const MediaActions& actions)
+{
+    const Action* action = funcName == "play"     ? &actions.play
+                           : funcName == "pause"  ? &actions.pause
+                           : funcName == "resume" ? &actions.resume
+                           : funcName == "stop"   ? &actions.stop
+                                                  : nullptr;
+    if (!action)
+        return false;
+    if (*action)
+        (*action)();
+    return true;
+}
+
 void ZoGameObject::Destroy()
 {
     if (m_destroyed)
