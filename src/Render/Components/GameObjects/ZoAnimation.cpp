@@ -248,26 +248,12 @@ void ZoAnimation::Repeat()
 
 void ZoAnimation::Pause()
 {
-    if (!CheckCanPlay())
-        return;
-    if (OnPause)
-        OnPause();
-    if (_isPlaying) {
-        animPlaying = false;
-        _isPause = true;
-    }
+    PauseOrResumeMedia(CheckCanPlay(), Pausing::Pause, [this] { animPlaying = false; });
 }
 
 void ZoAnimation::Resume()
 {
-    if (!CheckCanPlay())
-        return;
-    if (OnResume)
-        OnResume();
-    if (_isPlaying) {
-        animPlaying = true;
-        _isPause = false;
-    }
+    PauseOrResumeMedia(CheckCanPlay(), Pausing::Resume, [this] { animPlaying = true; });
 }
 
 void ZoAnimation::Stop()

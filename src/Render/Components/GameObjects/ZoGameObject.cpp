@@ -103,6 +103,20 @@ void ZoGameObject::InitAs(std::string type)
     Init();
 }
 
+void ZoGameObject::PauseOrResumeMedia(bool canPlay, Pausing pausing, const Action& apply)
+{
+    if (!canPlay)
+        return;
+    const Action& event = pausing == Pausing::Pause ? OnPause : OnResume;
+    if (event)
+        event();
+    if (!_isPlaying)
+        return;
+    _isPause = pausing == Pausing::Pause;
+    if (apply)
+        apply();
+}
+
 bool ZoGameObject::InvokeMediaAction(const std::string& funcName, const MediaActions& actions)
 {
     const Action* action = funcName == "play"     ? &actions.play

@@ -136,6 +136,10 @@ public:
 protected:
     // The end of a media element's constructor: its type, then Init.
     void InitAs(std::string type);
+    enum class Pausing { Pause, Resume };
+    // A media element's pause or resume when it `canPlay`: the event, then, while it plays, its
+    // paused flag and `apply` (what stops or restarts its clip).
+    void PauseOrResumeMedia(bool canPlay, Pausing pausing, const Action& apply);
 
     std::string zoType = "base";
     // A handle that reads as gone once the scene is destroyed: lock it for every use.
