@@ -1,7 +1,8 @@
 // The video element's controls and subtitles: taps that show and hide the controls, the buttons
 // clicked as a player clicks them, their pressed look, the layout on the element's rectangle, the
 // progress bar and time text, the subtitle cues with their translations, font size and box, and a
-// reference picture of both overlays.
+// reference picture of both overlays (tests/fixtures/elements/video_controls.png; run with
+// STORYPLAYER_WRITE_REFERENCE=1 to write it again, then look at it).
 #include "VideoFixture.h"
 
 #include "Render/Models/I18n.h"
@@ -83,6 +84,21 @@ TEST_F(VideoControlsTest, ATapShowsAndHidesTheControlsOfModeVideoOnly)
     Click({1400, 300});
     EXPECT_FALSE(plain->GetPlayer()->IsPlaying());
     EXPECT_TRUE(ShownControls(*video).empty());
+}
+
+TEST_F(VideoControlsTest, TheEndOfTheLastRunBringsThePlayButtonBack)
+{
+    StartWith(
+        "[" +
+        SizedVideo("v", "video/short.mp4", 1920, 1080, R"(, "autoplay": "false", "mode": "video", "repeat": "0")") +
+        "]");
+    auto video = Get("v");
+    video->Invoke("play", {});
+    Click({300, 300});
+    EXPECT_EQ(ShownControls(*video), AllButPlay);
+    Frames(70);
+    EXPECT_TRUE(video->IsCompleted());
+    EXPECT_EQ(ShownControls(*video), AllButPause);
 }
 
 TEST_F(VideoControlsTest, TheButtonsPlayPauseRewindAndSkipAsClicked)
