@@ -84,6 +84,8 @@ public:
 
     void Prepare();
     [[nodiscard]] bool IsPrepared() const { return m_state == State::Prepared; }
+    // The clip could not be played (its error line was written); it stays so until another clip.
+    [[nodiscard]] bool PrepareFailed() const { return m_state == State::Failed; }
     [[nodiscard]] Event& PrepareCompleted() { return m_prepareCompleted; }
 
     void Play();

@@ -4,6 +4,18 @@
 
 namespace Render::Components::GameObjects {
 
+OwnNode EnsureOwnNode(ZoGameObject& element, Platform::Scene::NodeHandle& container,
+                      Platform::Scene::ComponentRef<Platform::Widgets::CanvasGroup>& canvasGroup)
+{
+    if (element.IsDestroyed())
+        return OwnNode::Ended;
+    if (container.Get())
+        return OwnNode::Exists;
+    container = Platform::Scene::Node::Create(element.GetFormattedId());
+    canvasGroup = &container.Get()->AddComponent<Platform::Widgets::CanvasGroup>();
+    return OwnNode::Made;
+}
+
 void ApplyAnglePivotFlipsAndVisibility(ZoGameObject& element, Platform::Scene::Node& node)
 {
     const ZoElementConfig& config = element.ElementConfig();

@@ -30,22 +30,18 @@ Platform::Widgets::SpritePtr ToWidgetSprite(const SpritePtr& cut)
 
 ZoAnimation::ZoAnimation(Scenes::ZoScene& scene, const Element& record) : ZoGameObject(&scene, record)
 {
-    zoType = "animation";
-    Init();
+    InitAs("animation");
 }
 
 ZoAnimation::~ZoAnimation() = default;
 
 void ZoAnimation::Render(const PropsT&, bool, bool)
 {
-    if (IsDestroyed())
-        return; // an ended element makes no node again
-    if (!_container.Get()) {
-        _container = Node::Create(GetFormattedId());
-        Node& node = *_container.Get();
-        canvasGroup = &node.AddComponent<Platform::Widgets::CanvasGroup>();
-        image = &node.AddComponent<Platform::Widgets::Image>();
-    }
+    const OwnNode own = EnsureOwnNode(*this, _container, canvasGroup);
+    if (own == OwnNode::Ended)
+        return;
+    if (own == OwnNode::Made)
+        image = &_container.Get()->AddComponent<Platform::Widgets::Image>();
     if (Structs::Game::IsBlank(_textureSource) || _textureSource != elementConfig.textureSource) {
         _textureSource = elementConfig.textureSource;
         LoadFrames();
@@ -159,14 +155,7 @@ void ZoAnimation::PatchConfig(const Element& newConfig)
 
 void ZoAnimation::Invoke(const std::string& funcName, const Element&)
 {
-    if (funcName == "play")
-        Play();
-    else if (funcName == "pause")
-        Pause();
-    else if (funcName == "resume")
-        Resume();
-    else if (funcName == "stop")
-        Stop();
+    InvokeMediaAction(funcName, {[this] { Play(); }, [this] { Pause(); }, [this] { Resume(); }, [this] { Stop(); }});
 }
 
 bool ZoAnimation::CheckCanPlay() const
@@ -259,26 +248,12 @@ void ZoAnimation::Repeat()
 
 void ZoAnimation::Pause()
 {
-    if (!CheckCanPlay())
-        return;
-    if (OnPause)
-        OnPause();
-    if (_isPlaying) {
-        animPlaying = false;
-        _isPause = true;
-    }
+    PauseOrResumeMedia(CheckCanPlay(), Pausing::Pause, [this] { animPlaying = false; });
 }
 
 void ZoAnimation::Resume()
 {
-    if (!CheckCanPlay())
-        return;
-    if (OnResume)
-        OnResume();
-    if (_isPlaying) {
-        animPlaying = true;
-        _isPause = false;
-    }
+    PauseOrResumeMedia(CheckCanPlay(), Pausing::Resume, [this] { animPlaying = true; });
 }
 
 void ZoAnimation::Stop()

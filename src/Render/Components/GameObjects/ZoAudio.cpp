@@ -295,14 +295,7 @@ void ZoAudio::TryPlay()
 
 void ZoAudio::Invoke(const std::string& funcName, const Element&)
 {
-    if (funcName == "play")
-        Play();
-    else if (funcName == "pause")
-        Pause();
-    else if (funcName == "resume")
-        Resume();
-    else if (funcName == "stop")
-        Stop();
+    InvokeMediaAction(funcName, {[this] { Play(); }, [this] { Pause(); }, [this] { Resume(); }, [this] { Stop(); }});
 }
 
 // ---- state ---------------------------------------------------------------------------------------

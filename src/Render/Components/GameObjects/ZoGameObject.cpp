@@ -97,6 +97,40 @@ void ZoGameObject::Init()
     Render(std::nullopt, false, false);
 }
 
+void ZoGameObject::InitAs(std::string type)
+{
+    zoType = std::move(type);
+    Init();
+}
+
+void ZoGameObject::PauseOrResumeMedia(bool canPlay, Pausing pausing, const Action& apply)
+{
+    if (!canPlay)
+        return;
+    const Action& event = pausing == Pausing::Pause ? OnPause : OnResume;
+    if (event)
+        event();
+    if (!_isPlaying)
+        return;
+    _isPause = pausing == Pausing::Pause;
+    if (apply)
+        apply();
+}
+
+bool ZoGameObject::InvokeMediaAction(const std::string& funcName, const MediaActions& actions)
+{
+    const Action* action = funcName == "play"     ? &actions.play
+                           : funcName == "pause"  ? &actions.pause
+                           : funcName == "resume" ? &actions.resume
+                           : funcName == "stop"   ? &actions.stop
+                                                  : nullptr;
+    if (!action)
+        return false;
+    if (*action)
+        (*action)();
+    return true;
+}
+
 void ZoGameObject::Destroy()
 {
     if (m_destroyed)

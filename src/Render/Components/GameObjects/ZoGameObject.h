@@ -91,6 +91,12 @@ public:
     [[nodiscard]] Platform::Scene::Vec2 GetPivotFromAnchorConfig() const;
     [[nodiscard]] static Platform::Scene::Vec2 CalcAnchoredPosition(float x, float y);
     void AddDelArrayList(const Element& payload);
+    // The operations of a media element that its actions "play", "pause", "resume" and "stop" run.
+    struct MediaActions {
+        Action play, pause, resume, stop;
+    };
+    // Runs the operation `funcName` names; false (nothing run) for any other name.
+    static bool InvokeMediaAction(const std::string& funcName, const MediaActions& actions);
     // Clears the adapters' listeners and `hasClickEvent`; the long-press switch is forgotten too,
     // so that the next binding (a handoff's new scene) adds it again.
     void RemoveEventAndResetHasClickEvent();
@@ -128,6 +134,13 @@ public:
     std::shared_ptr<IInputAdapter> pointerHandler;
 
 protected:
+    // The end of a media element's constructor: its type, then Init.
+    void InitAs(std::string type);
+    enum class Pausing { Pause, Resume };
+    // A media element's pause or resume when it `canPlay`: the event, then, while it plays, its
+    // paused flag and `apply` (what stops or restarts its clip).
+    void PauseOrResumeMedia(bool canPlay, Pausing pausing, const Action& apply);
+
     std::string zoType = "base";
     // A handle that reads as gone once the scene is destroyed: lock it for every use.
     std::weak_ptr<Scenes::ZoScene> _scene;

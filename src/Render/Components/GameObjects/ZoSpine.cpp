@@ -35,21 +35,18 @@ const std::vector<T>& ListOf(const Structs::Game::List<T>& list)
 
 ZoSpine::ZoSpine(Scenes::ZoScene& scene, const Element& record) : ZoGameObject(&scene, record)
 {
-    zoType = "spine";
-    Init();
+    InitAs("spine");
 }
 
 ZoSpine::~ZoSpine() = default;
 
 void ZoSpine::Render(const PropsT&, bool, bool)
 {
-    if (IsDestroyed())
-        return; // an ended element makes no node again
-    if (!_container.Get()) {
-        _container = Node::Create(GetFormattedId());
-        canvasGroup = &_container.Get()->AddComponent<Platform::Widgets::CanvasGroup>();
+    const OwnNode own = EnsureOwnNode(*this, _container, canvasGroup);
+    if (own == OwnNode::Ended)
+        return;
+    if (own == OwnNode::Made)
         spineGameObj = _container.Get()->CreateChild("spine");
-    }
     std::weak_ptr<int> alive = m_alive;
     Request::LoadSpineCallback(elementConfig.url, [this, alive](std::shared_ptr<SkeletonFiles> files) {
         if (!alive.expired() && !IsDestroyed())
@@ -71,15 +68,9 @@ void ZoSpine::PatchConfig(const Element& newConfig)
 
 void ZoSpine::Invoke(const std::string& funcName, const Element& payload)
 {
-    if (funcName == "play")
-        Play();
-    else if (funcName == "pause")
-        Pause();
-    else if (funcName == "resume")
-        Resume();
-    else if (funcName == "stop")
-        Stop();
-    else if (funcName == "setSkin")
+    if (InvokeMediaAction(funcName, {[this] { Play(); }, [this] { Pause(); }, [this] { Resume(); }, [this] { Stop(); }}))
+        return;
+    if (funcName == "setSkin")
         SetSkin();
     else if (funcName == "setMix")
         SetMix(payload);

@@ -9,6 +9,7 @@
 #include "Render/Components/GameObjects/ZoSpine.h"
 #include "Render/Components/GameObjects/ZoSprite.h"
 #include "Render/Components/GameObjects/ZoText.h"
+#include "Render/Components/GameObjects/ZoVideo.h"
 #include "Render/LogLog.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 
@@ -32,7 +33,7 @@ std::map<std::string, ZoSceneHelper::Maker> ElementKinds()
     return {{"animation", Make<ZoAnimation>}, {"bg", Make<ZoBackgroundImage>}, {"btn", Make<ZoButton>},
             {"img", Make<ZoSprite>},         {"spine", Make<ZoSpine>},           {"text", Make<ZoText>},
             {"music", ZoAudio::Create},      {"sound", ZoAudio::Create},         {"voice", ZoAudio::Create},
-            {"component", Make<ZoComponent>}, {"group", Make<ZoGroup>},
+            {"video", Make<ZoVideo>},         {"component", Make<ZoComponent>},   {"group", Make<ZoGroup>},
             {"gameLog", Make<ZoGameLog>}};
 }
 
