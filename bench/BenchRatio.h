@@ -56,6 +56,10 @@ public:
             std::printf("%s: %.2f x (target: at most %g)\n", label, *ratio, target);
     }
 
+    // The named benchmark's time per iteration as a share of one frame (see PrintFrameShare), with the line
+    // ended, when it ran.
+    void PrintFrameShare(const std::string& label, const std::string& name, double targetShare) const;
+
 private:
     std::map<std::string, double> m_seconds;
 };
@@ -70,6 +74,26 @@ inline void PrintFrameShare(const std::string& label, double ms, double targetSh
     const double ratio = ms / FrameBudgetMs;
     std::printf("%s: %.3f ms = %.2f%% of the %.1f ms frame budget (target: at most %g%%) %s", label.c_str(), ms,
                 ratio * 100.0, FrameBudgetMs, targetShare * 100.0, ratio <= targetShare ? "OK" : "OVER");
+}
+
+inline void RatioReporter::PrintFrameShare(const std::string& label, const std::string& name, double targetShare) const
+{
+    if (auto seconds = Seconds(name)) {
+        Bench::PrintFrameShare(label, *seconds * 1000.0, targetShare);
+        std::printf("\n");
+    }
+}
+
+// Runs the benchmarks registered so far with the options of the command line, reporting to `reporter`,
+// then shuts the library down. False, after the library has named it, when an option is not known.
+[[nodiscard]] inline bool RunBenchmarks(int argc, char** argv, RatioReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
 }
 
 } // namespace Bench

@@ -100,10 +100,9 @@ int main(int argc, char** argv)
 
     benchmark::RegisterBenchmark("ClientPostAsync", ClientPostAsync)->Unit(benchmark::kMicrosecond)->Repetitions(5);
     benchmark::RegisterBenchmark("BareCurlPost", BareCurlPost)->Unit(benchmark::kMicrosecond)->Repetitions(5);
-    benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     reporter.PrintRatio("client PostAsync / bare libcurl POST", "ClientPostAsync", "BareCurlPost", 1.5);
     return 0;
 }

@@ -18,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -67,7 +66,7 @@ void LibzipAlone(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    auto folder = std::filesystem::temp_directory_path() / ("storyplayer-bench-archive-" + std::to_string(::getpid()));
+    auto folder = Bench::TemporaryPath("archive");
     std::filesystem::create_directories(folder);
     std::ifstream in(FixturePath("picture.png"), std::ios::binary);
     std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -85,10 +84,9 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("TypedLoads", TypedLoads)->Unit(benchmark::kMillisecond)->Repetitions(5);
     benchmark::RegisterBenchmark("LibzipAlone", LibzipAlone)->Unit(benchmark::kMillisecond)->Repetitions(5);
-    benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     std::filesystem::remove_all(folder);
     reporter.PrintRatio("typed loads / libzip alone", "TypedLoads", "LibzipAlone", 1.2);
     return 0;

@@ -14,6 +14,7 @@
 #include "Platform/Scene/Node.h"
 
 #include "BenchRatio.h"
+#include "BenchStory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +24,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -64,15 +64,10 @@ std::string Description(bool withElements)
            elements + "]}]}";
 }
 
-struct StoryRun {
-    Platform::Engine engine;
-    std::unique_ptr<Render::App> app;
-
+struct StoryRun : Bench::StoryRun {
     explicit StoryRun(bool withElements)
     {
-        const auto folder = std::filesystem::temp_directory_path() / ("storyplayer-bench-components-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        Render::Database::LocalDb::SetPersistentDataPath(folder);
+        const auto folder = Bench::UseDataFolder("components");
         Render::Request::SetCacheFolder(folder / "cache");
         auto sheet = Platform::Image::MakeBitmap(64, 16);
         for (int x = 0; x < 64; ++x)
@@ -85,10 +80,7 @@ struct StoryRun {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
 
         std::optional<Render::Structs::Game::Root> root = Render::Structs::ReadRoot(Description(withElements), "bench game");
-        app = std::make_unique<Render::App>(Render::Structs::App::Config(1920, 1080, ""), std::move(*root));
-        engine.AddHook(Platform::FrameStep::Update, [this] { app->Update(); });
-        app->Init();
-        engine.RunFrames(30);
+        Start(std::move(*root), 30);
     }
     ~StoryRun()
     {
@@ -100,22 +92,10 @@ struct StoryRun {
 double g_frameMs = 0;
 double g_idleMs = 0;
 
-double TimeFrames(benchmark::State& state, StoryRun& story)
-{
-    const auto begin = std::chrono::steady_clock::now();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        story.engine.RunFrame();
-        ++frames;
-    }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() /
-           static_cast<double>(frames);
-}
-
 void BM_IdleFrame(benchmark::State& state)
 {
     StoryRun story(false);
-    g_idleMs = TimeFrames(state, story);
+    g_idleMs = Bench::TimeFrames(state, story.engine);
 }
 BENCHMARK(BM_IdleFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
@@ -129,7 +109,7 @@ void BM_AnimationsAndComponentsFrame(benchmark::State& state)
             children += static_cast<double>(component->Elements().Count());
     state.counters["scene_elements"] = static_cast<double>(story.app->currentZoScene->Elements.Count());
     state.counters["component_children"] = children;
-    g_frameMs = TimeFrames(state, story);
+    g_frameMs = Bench::TimeFrames(state, story.engine);
     state.counters["budget_ratio"] = g_frameMs / FrameBudgetMs;
 }
 BENCHMARK(BM_AnimationsAndComponentsFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
@@ -138,11 +118,9 @@ BENCHMARK(BM_AnimationsAndComponentsFrame)->Iterations(600)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    Bench::RatioReporter reporter;
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (g_frameMs > 0.0) {
         Bench::PrintFrameShare("200 sprite sheets and 20 components of 20 sprite sheets, per frame", g_frameMs, 0.05);
         std::printf("; the idle frame of the same story takes %.3f ms\n", g_idleMs);

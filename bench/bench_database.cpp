@@ -9,6 +9,7 @@
 #include "Render/Structs/RecordJson.h"
 
 #include "BenchRatio.h"
+#include "BenchFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -26,8 +27,7 @@ using Render::Models::Db;
 
 std::filesystem::path Folder()
 {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("storyplayer-bench-db-" + std::to_string(::getpid()));
+    static const std::filesystem::path folder = Bench::TemporaryPath("db");
     return folder;
 }
 
@@ -183,9 +183,9 @@ BENCHMARK(BM_DbGet);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     auto ratio = [&](const char* name, const char* baseline, double target) {
         if (auto value = reporter.Ratio(name, baseline))
             std::printf("%-20s %7.2f x %-20s (target %.1f x)\n", name, *value, baseline, target);
@@ -195,7 +195,6 @@ int main(int argc, char** argv)
     ratio("BM_DbSet", "BM_RowWrite", 10);
     ratio("BM_DbSetDuringReplay", "BM_RowWrite", 10);
     ratio("BM_DbGet", "BM_RowRead", 10);
-    benchmark::Shutdown();
     std::filesystem::remove_all(Folder());
     return 0;
 }

@@ -150,7 +150,6 @@ template <class Read> long long PeakOf(Read read)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     const double size = static_cast<double>(Text().size());
     const long long jsonPeak = PeakOf([] { benchmark::DoNotOptimize(nlohmann::ordered_json::parse(Text())); });
     long long rootHeld = 0;
@@ -162,7 +161,8 @@ int main(int argc, char** argv)
     });
 
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     std::printf("\nDescription of %.1f MB:\n", size / (1 << 20));
     if (auto ratio = reporter.Ratio("BM_ReadRoot", "BM_OrderedJsonParse"))
         std::printf("read into Root      %6.2f x the plain parse (target: at most 2)\n", *ratio);
@@ -170,6 +170,5 @@ int main(int argc, char** argv)
                 static_cast<double>(rootPeak) / size, (static_cast<double>(rootPeak) + size) / size);
     std::printf("held by Root        %6.2f x the text once read\n", static_cast<double>(rootHeld) / size);
     std::printf("peak memory, parse  %6.2f x the text\n", static_cast<double>(jsonPeak) / size);
-    benchmark::Shutdown();
     return 0;
 }

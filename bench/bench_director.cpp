@@ -15,13 +15,13 @@
 #include "Platform/Input/Input.h"
 
 #include "BenchRatio.h"
+#include "BenchStory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -97,9 +97,7 @@ struct DirectorRun {
 
     DirectorRun()
     {
-        const auto folder = std::filesystem::temp_directory_path() / ("storyplayer-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        Render::Database::LocalDb::SetPersistentDataPath(folder);
+        Bench::UseDataFolder("director");
         Render::Scenes::Jobs::ZoJobFactory::Register("element", [] { return std::make_shared<CountJob>(); });
         app = std::make_unique<Render::App>(Render::Structs::App::Config(1920, 1080, ""), Description());
         app->Init();
@@ -204,16 +202,10 @@ BENCHMARK(BM_DirectorUpdate)->Iterations(3000)->Repetitions(5)->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     reporter.PrintRatio("App::Update against its work called directly", "BM_DirectorUpdate", "BM_DirectFrameWork", 1.1);
-    if (auto seconds = reporter.Seconds("BM_DirectorUpdate")) {
-        Bench::PrintFrameShare("App::Update", *seconds * 1000.0, 0.10);
-        std::printf("\n");
-    }
+    reporter.PrintFrameShare("App::Update", "BM_DirectorUpdate", 0.10);
     return 0;
 }

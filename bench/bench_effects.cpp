@@ -16,13 +16,13 @@
 #include "Platform/Widgets/Text.h"
 
 #include "BenchRatio.h"
+#include "BenchStory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,25 +41,17 @@ Effect EffectRecord(const char* json)
     return Render::Structs::RecordFromJson<Effect>(Render::Structs::Game::Json::parse(json), "bench effect");
 }
 
-struct TextScene {
-    Platform::Engine engine;
-    std::unique_ptr<Render::App> app;
+struct TextScene : Bench::StoryRun {
     std::vector<std::shared_ptr<ZoText>> texts;
     std::vector<Effect> effects;
 
     TextScene()
     {
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("storyplayer-bench-effects-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        Render::Database::LocalDb::SetPersistentDataPath(folder);
+        Bench::UseDataFolder("effects");
         Render::Structs::Game::Root root = *Render::Structs::ReadRoot(
             R"({"app": {"uuid": "bench-effects", "default_lang": "en"}, "scenes": [{"uuid": "s", "type": "stay", "seq": 0}]})",
             "bench game");
-        app = std::make_unique<Render::App>(Render::Structs::App::Config(1920, 1080, ""), std::move(root));
-        engine.AddHook(Platform::FrameStep::Update, [this] { app->Update(); });
-        app->Init();
-        engine.RunFrames(3);
+        Start(std::move(root), 3);
         Render::Scenes::ZoScene& scene = *app->currentZoScene;
         for (int index = 0; index < TextCount; ++index) {
             Element record;
@@ -175,12 +167,9 @@ BENCHMARK(BM_TweensAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     g_scene.reset();
     reporter.PrintRatio("1,000 texts with a fade, a move and a typewriter through their runners", "BM_EffectRunners",
                         "BM_TweensAlone", 1.5);

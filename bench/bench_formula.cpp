@@ -82,13 +82,12 @@ BENCHMARK(NumoraText);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     reporter.PrintRatio("fresh parse-and-evaluate, engine / reference parser", "NumoraArithmetic",
                         "ReferenceArithmetic", 1.0);
     if (auto seconds = reporter.Seconds("NumoraText"))
         std::printf("text formulas: %.0f ns per formula\n", *seconds * 1e9 / static_cast<double>(TextFormulas.size()));
-    benchmark::Shutdown();
     return 0;
 }

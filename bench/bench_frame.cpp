@@ -17,6 +17,7 @@
 #include "Platform/Widgets/NodeTweens.h"
 #include "Platform/Widgets/Text.h"
 
+#include "BenchPictures.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -29,19 +30,10 @@ namespace {
 
 using namespace Platform::Scene;
 using namespace Platform::Widgets;
+using Bench::GradientPicture;
 
 using Bench::FrameBudgetMs;
 constexpr double FrameSeconds = 1.0 / 60.0;
-
-Platform::Image::BitmapPtr Picture(int size, std::uint8_t shade)
-{
-    auto bitmap = Platform::Image::MakeBitmap(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            bitmap->Set(x, y, {shade, static_cast<std::uint8_t>(x * 255 / size), static_cast<std::uint8_t>(y * 255 / size), 255});
-    bitmap->MarkChanged();
-    return bitmap;
-}
 
 struct SceneTree {
     NodeHandle root;
@@ -61,13 +53,13 @@ struct SceneTree {
 
         auto background = root->CreateChild("bg");
         auto& bg = background->AddComponent<Image>();
-        bg.SetSprite(Sprite::Create(Picture(256, 40)));
+        bg.SetSprite(Sprite::Create(GradientPicture(256, 40)));
         background->Transform().SetAnchors({0, 0}, {1, 1});
         background->Transform().SetSizeOffset({0, 0});
         background->AddComponent<Button>();
 
-        const SpritePtr sprites[] = {Sprite::Create(Picture(128, 200)), Sprite::Create(Picture(128, 120)),
-                                     Sprite::Create(Picture(128, 60))};
+        const SpritePtr sprites[] = {Sprite::Create(GradientPicture(128, 200)), Sprite::Create(GradientPicture(128, 120)),
+                                     Sprite::Create(GradientPicture(128, 60))};
         for (int i = 0; i < 40; ++i) {
             auto node = root->CreateChild("img" + std::to_string(i));
             auto& image = node->AddComponent<Image>();
@@ -169,10 +161,9 @@ BENCHMARK(BM_FullHeadlessFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    Bench::RatioReporter reporter;
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     if (g_frameMs > 0.0) {
         const double ratio = g_frameMs / FrameBudgetMs;
         std::printf("Full headless frame: %.3f ms = %.1f%% of the %.1f ms budget (target: at most 50%%) %s; "

@@ -110,16 +110,10 @@ BENCHMARK(BM_NamedKeyQueries)->Iterations(20000)->Repetitions(5)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     reporter.PrintRatio("Scene input step against its named-key queries", "BM_SceneInputStep", "BM_NamedKeyQueries", 2);
-    if (const auto seconds = reporter.Seconds("BM_SceneInputStep")) {
-        Bench::PrintFrameShare("Scene input step", *seconds * 1000.0, 0.01);
-        std::printf("\n");
-    }
-    benchmark::Shutdown();
+    reporter.PrintFrameShare("Scene input step", "BM_SceneInputStep", 0.01);
     return 0;
 }

@@ -99,12 +99,9 @@ BENCHMARK(PlainLoop)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     reporter.PrintRatio("32 sources through the mixer vs a plain gain-and-add loop", "ThroughTheMixer", "PlainLoop", 1.5);
     return 0;
 }

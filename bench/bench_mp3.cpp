@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <unistd.h>
 
 namespace {
 
@@ -60,7 +59,7 @@ int main(int argc, char** argv) {
     // About four minutes of audio: the fixture's frames repeated (MP3 frames stand alone).
     std::ifstream in(FixturePath("tone.mp3"), std::ios::binary);
     std::string frames{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    g_file = std::filesystem::temp_directory_path() / ("storyplayer-bench-" + std::to_string(::getpid()) + ".mp3");
+    g_file = Bench::TemporaryPath("mp3", ".mp3");
     {
         std::ofstream out(g_file, std::ios::binary);
         for (int i = 0; i < 400; ++i)
@@ -73,10 +72,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("Mpg123Program", Mpg123Program)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
     else
         std::printf("mpg123 is not installed: the program's half is skipped\n");
-    benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     std::filesystem::remove(g_file);
     reporter.PrintRatio("our decoder / mpg123 program", "OurDecoder", "Mpg123Program", 1.1);
     return 0;

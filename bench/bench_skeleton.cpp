@@ -172,16 +172,11 @@ BENCHMARK(BM_FiftySkeletonsPerFrame)->Unit(benchmark::kMillisecond)->Repetitions
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (const auto seconds = reporter.Seconds("BM_FiftySkeletonsPerFrame")) {
-        Bench::PrintFrameShare(std::to_string(SkeletonCount) + " skeletons of " + std::to_string(BoneCount) +
-                                   " bones, two tracks, posed and drawn per frame",
-                               *seconds * 1000.0, 0.10);
-        std::printf("\n");
-    }
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
+    reporter.PrintFrameShare(std::to_string(SkeletonCount) + " skeletons of " + std::to_string(BoneCount) +
+                                 " bones, two tracks, posed and drawn per frame",
+                             "BM_FiftySkeletonsPerFrame", 0.10);
     return 0;
 }

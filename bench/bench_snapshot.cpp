@@ -13,6 +13,7 @@
 #include "Platform/Widgets/CanvasGroup.h"
 #include "Platform/Widgets/Graphic.h"
 
+#include "BenchPictures.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -24,19 +25,10 @@ namespace {
 
 using namespace Platform::Scene;
 using namespace Platform::Widgets;
+using Bench::GradientPicture;
 
 constexpr int ScreenWidth = 2400;
 constexpr int ScreenHeight = 1080;
-
-Platform::Image::BitmapPtr Picture(int size, std::uint8_t shade)
-{
-    auto bitmap = Platform::Image::MakeBitmap(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-            bitmap->Set(x, y, {shade, static_cast<std::uint8_t>(x * 255 / size), static_cast<std::uint8_t>(y * 255 / size), 255});
-    bitmap->MarkChanged();
-    return bitmap;
-}
 
 struct SceneLayer {
     NodeHandle root;
@@ -52,11 +44,11 @@ struct SceneLayer {
         root->SetLayer("GameView");
         root->AddComponent<Canvas>();
         auto background = root->CreateChild("bg");
-        background->AddComponent<Image>().SetSprite(Sprite::Create(Picture(256, 40)));
+        background->AddComponent<Image>().SetSprite(Sprite::Create(GradientPicture(256, 40)));
         background->Transform().SetAnchors({0, 0}, {1, 1});
         background->Transform().SetSizeOffset({0, 0});
-        const SpritePtr sprites[] = {Sprite::Create(Picture(128, 200)), Sprite::Create(Picture(128, 120)),
-                                     Sprite::Create(Picture(128, 60))};
+        const SpritePtr sprites[] = {Sprite::Create(GradientPicture(128, 200)), Sprite::Create(GradientPicture(128, 120)),
+                                     Sprite::Create(GradientPicture(128, 60))};
         for (int i = 0; i < 40; ++i) {
             auto node = root->CreateChild("img" + std::to_string(i));
             node->AddComponent<Image>().SetSprite(sprites[i % 3]);
@@ -107,12 +99,9 @@ int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("ThroughThePlayer", ThroughThePlayer)->Unit(benchmark::kMillisecond)->Repetitions(5);
     benchmark::RegisterBenchmark("EncodingAlone", EncodingAlone)->Unit(benchmark::kMillisecond)->Repetitions(5);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     reporter.PrintRatio("save snapshot through the player vs drawing and JPEG encoding alone", "ThroughThePlayer",
                         "EncodingAlone", 1.3);
     return 0;

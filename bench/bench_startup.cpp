@@ -20,12 +20,12 @@
 #include "Platform/Input/Input.h"
 
 #include "BenchRatio.h"
+#include "BenchStory.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -37,22 +37,6 @@ namespace {
 
 constexpr int SceneCount = 200;
 namespace fs = std::filesystem;
-
-class Plain : public Render::Components::GameObjects::ZoGameObject {
-public:
-    Plain(Render::Scenes::ZoScene& scene, const Element& record) : ZoGameObject(&scene, record)
-    {
-        zoType = record.type.value_or("");
-        Init();
-    }
-    void Prepare() override { _container = Platform::Scene::Node::Create(GetFormattedId()); }
-    void OnDestroyed() override
-    {
-        if (Platform::Scene::Node* node = _container.Get())
-            node->Destroy();
-        ZoGameObject::OnDestroyed();
-    }
-};
 
 std::vector<uint8_t> Wave(double seconds)
 {
@@ -109,7 +93,7 @@ struct Fixture {
 
     Fixture()
     {
-        folder = fs::temp_directory_path() / ("storyplayer-bench-startup-" + std::to_string(::getpid()));
+        folder = Bench::TemporaryPath("startup");
         fs::create_directories(folder / "game");
         gameJson = GameJson();
         std::vector<Platform::Archive::PackEntry> entries;
@@ -126,10 +110,7 @@ struct Fixture {
         Render::Database::LocalDb::SetPersistentDataPath(folder / "data");
         Render::Main::streamingAssetsPath = folder / "game";
         for (const char* kind : {"bg", "text", "music"})
-            Render::Scenes::Helpers::ZoSceneHelper::RegisterKind(
-                kind, [](Render::Scenes::ZoScene& scene, const Render::Structs::Game::Element& record) {
-                    return std::make_shared<Plain>(scene, record);
-                });
+            Bench::RegisterPlainKind(kind);
     }
     ~Fixture() { fs::remove_all(folder); }
 };
@@ -214,12 +195,9 @@ BENCHMARK(BM_ClickToNextScene)->Unit(benchmark::kMillisecond)->Iterations(SceneC
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     reporter.PrintRatio("start to first scene against reading the description", "BM_StartToFirstScene",
                         "BM_ReadDescription", 10);
     reporter.PrintRatio("click to next scene against reading the description", "BM_ClickToNextScene",

@@ -3,42 +3,20 @@
 // frame of the same story measured in the same run. Each scene shows two elements, has a title
 // for the backlog and the default click advance.
 #include "Render/App/App.h"
-#include "Render/Components/GameObjects/ZoGameObject.h"
-#include "Render/Database/LocalDb.h"
-#include "Render/Scenes/Helpers/ZoSceneHelper.h"
 
-#include "Platform/Core/Engine.h"
 
 #include "BenchRatio.h"
+#include "BenchStory.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
 constexpr int SceneCount = 10000;
 using Bench::FrameBudgetMs;
-
-class Plain : public Render::Components::GameObjects::ZoGameObject {
-public:
-    Plain(Render::Scenes::ZoScene& scene, const Element& record) : ZoGameObject(&scene, record)
-    {
-        zoType = record.type.value_or("");
-        Init();
-    }
-    void Prepare() override { _container = Platform::Scene::Node::Create(GetFormattedId()); }
-    void OnDestroyed() override
-    {
-        if (Platform::Scene::Node* node = _container.Get())
-            node->Destroy();
-        ZoGameObject::OnDestroyed();
-    }
-};
 
 Render::Structs::Game::Root StoryDescription()
 {
@@ -66,23 +44,12 @@ Render::Structs::Game::Root StoryDescription()
     return root;
 }
 
-struct StoryRun {
-    Platform::Engine engine;
-    std::unique_ptr<Render::App> app;
-
+struct StoryRun : Bench::StoryRun {
     StoryRun()
     {
-        const auto folder = std::filesystem::temp_directory_path() / ("storyplayer-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        Render::Database::LocalDb::SetPersistentDataPath(folder);
-        Render::Scenes::Helpers::ZoSceneHelper::RegisterKind(
-            "plain", [](Render::Scenes::ZoScene& scene, const Render::Structs::Game::Element& record) {
-                return std::make_shared<Plain>(scene, record);
-            });
-        app = std::make_unique<Render::App>(Render::Structs::App::Config(1920, 1080, ""), StoryDescription());
-        engine.AddHook(Platform::FrameStep::Update, [this] { app->Update(); });
-        app->Init();
-        engine.RunFrames(2);
+        Bench::UseDataFolder("story");
+        Bench::RegisterPlainKind("plain");
+        Start(StoryDescription(), 2);
     }
     void Click() { app->currentZoScene->Canvas()->Tap(std::nullopt); }
 };
@@ -94,29 +61,14 @@ std::string g_reached;
 void BM_IdleFrame(benchmark::State& state)
 {
     StoryRun story;
-    const auto begin = std::chrono::steady_clock::now();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        story.engine.RunFrame();
-        ++frames;
-    }
-    g_idleMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() /
-               static_cast<double>(frames);
+    g_idleMs = Bench::TimeFrames(state, story.engine);
 }
 BENCHMARK(BM_IdleFrame)->Iterations(SceneCount - 1)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneChangePerFrame(benchmark::State& state)
 {
     StoryRun story;
-    const auto begin = std::chrono::steady_clock::now();
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        story.Click();
-        story.engine.RunFrame();
-        ++frames;
-    }
-    g_changeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() /
-                 static_cast<double>(frames);
+    g_changeMs = Bench::TimeFrames(state, story.engine, [&] { story.Click(); });
     g_reached = story.app->currentZoScene->GetId();
     state.counters["budget_ratio"] = g_changeMs / FrameBudgetMs;
 }
@@ -126,11 +78,9 @@ BENCHMARK(BM_SceneChangePerFrame)->Iterations(SceneCount - 1)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    Bench::RatioReporter reporter;
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (g_changeMs > 0.0) {
         Bench::PrintFrameShare("scene change per frame (reached " + g_reached + ")", g_changeMs, 0.10);
         std::printf("; idle frame %.3f ms, so a change costs %.1f times an idle frame\n", g_idleMs,

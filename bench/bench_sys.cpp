@@ -13,13 +13,13 @@
 #include "Platform/Scene/Screen.h"
 
 #include "BenchRatio.h"
+#include "BenchStory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -43,21 +43,12 @@ Render::Structs::Game::Root Description()
     return *Render::Structs::ReadRoot(game.dump(), "bench game");
 }
 
-struct SysRun {
-    Platform::Engine engine;
-    std::unique_ptr<Render::App> app;
-
+struct SysRun : Bench::StoryRun {
     SysRun()
     {
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("storyplayer-bench-sys-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        Render::Database::LocalDb::SetPersistentDataPath(folder);
+        Bench::UseDataFolder("sys");
         Platform::Scene::Screen::SetSize(1920, 1080);
-        app = std::make_unique<Render::App>(Render::Structs::App::Config(1920, 1080, ""), Description());
-        engine.AddHook(Platform::FrameStep::Update, [this] { app->Update(); });
-        app->Init();
-        engine.RunFrames(2);
+        Start(Description(), 2);
     }
     Render::Scenes::ZoScene& Scene() const { return *app->currentZoScene; }
 };
@@ -131,12 +122,9 @@ int main(int argc, char** argv)
                                                      {"RowAlone", RowAlone},         {"FileAlone", FileAlone}};
     for (const auto& [name, function] : runs)
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->Repetitions(3);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     double parts = 0;
     for (const char* name : {"CaptureAlone", "SnapshotAlone", "RowAlone", "FileAlone"})
         parts += reporter.Seconds(name).value_or(0);

@@ -7,6 +7,7 @@
 #include "Render/Structs/RecordJson.h"
 
 #include "BenchRatio.h"
+#include "BenchFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -72,8 +72,7 @@ BENCHMARK(TemplateThreePaths);
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("storyplayer-bench-template-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = Bench::TemporaryPath("template");
     std::filesystem::create_directories(folder);
     Render::Database::LocalDb::SetPersistentDataPath(folder);
     Render::Database::LocalDb::Init("bench");
@@ -89,14 +88,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     reporter.PrintRatio("\"$\" template with three database paths / fmt::format of the same values",
                         "TemplateThreePaths", "FormatThreeValues", 5);
     if (auto ratio = reporter.Ratio("DatabaseReadsAlone", "FormatThreeValues"))
         std::printf("the three database reads alone: %.2f x fmt::format\n", *ratio);
-    benchmark::Shutdown();
     Render::Database::LocalDb::Singleton().Destroy();
     std::filesystem::remove_all(folder);
     return 0;

@@ -70,10 +70,9 @@ BENCHMARK(LayoutParagraph)->Arg(0)->Arg(256);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     reporter.PrintRatio("layout / shaping alone", "LayoutParagraph/0", "ShapeOnly", 2);
     if (auto ratio = reporter.Ratio("LayoutParagraph/256", "ShapeOnly"))
         std::printf("repeated layout from the cache / shaping alone: %.2f x\n", *ratio);

@@ -93,11 +93,9 @@ BENCHMARK(BM_TenThousandTweensPerFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    Bench::RatioReporter reporter;
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (g_lastFrameMs > 0.0) {
         Bench::PrintFrameShare(std::to_string(TweenCount) + " tweens per frame", g_lastFrameMs, 0.05);
         std::printf("\n");

@@ -82,10 +82,9 @@ BENCHMARK(BM_ColorToRGBAObj);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     auto ratio = [&](const char* name, const char* baseline) {
         if (auto value = reporter.Ratio(name, baseline))
             std::printf("%-26s %6.2f x %s\n", name, *value, baseline);

@@ -8,6 +8,7 @@
 #include "Platform/Video/FfmpegVideoPlayer.h"
 
 #include "BenchRatio.h"
+#include "BenchFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,6 @@ extern "C" {
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -122,7 +122,7 @@ void LibrariesAlone(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    g_clip = std::filesystem::temp_directory_path() / ("storyplayer-bench-" + std::to_string(::getpid()) + ".mp4");
+    g_clip = Bench::TemporaryPath("video", ".mp4");
     std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1920x1080:r=30:d=10 "
                           "-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 '" +
                           g_clip.string() + "'";
@@ -137,10 +137,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("LibrariesAlone", LibrariesAlone)
             ->Arg(threads)->Unit(benchmark::kMillisecond)->Repetitions(5)->Iterations(1)->UseRealTime();
     }
-    benchmark::Initialize(&argc, argv);
     Bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunBenchmarks(argc, argv, reporter))
+        return 1;
     for (int64_t threads : threadCounts) {
         std::string label = "video frames through the player vs the libraries alone, " + std::to_string(threads) +
                             " decoding thread" + (threads == 1 ? "" : "s");

@@ -15,13 +15,17 @@ namespace Platform::Render::Testing {
 constexpr int kChannelTolerance = 48;
 constexpr double kMaxDifferingFraction = 0.01;
 
+// The window's alpha channel is not meaningful; an offscreen picture's is, where the test draws on a clear
+// background and means to catch what is left transparent.
+enum class Alpha { Ignored, Compared };
+
 struct Difference {
     double differingFraction = 1.0;
     int worstChannel = 255;
     std::string problem;  // set when the sizes differ
 };
 
-inline Difference Compare(const Image::Bitmap& actual, const Image::Bitmap& expected)
+inline Difference Compare(const Image::Bitmap& actual, const Image::Bitmap& expected, Alpha alpha = Alpha::Ignored)
 {
     Difference difference;
     if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
@@ -33,9 +37,10 @@ inline Difference Compare(const Image::Bitmap& actual, const Image::Bitmap& expe
     difference.worstChannel = 0;
     const auto a = actual.Pixels();
     const auto b = expected.Pixels();
+    const std::size_t channels = alpha == Alpha::Compared ? 4 : 3;
     for (std::size_t offset = 0; offset < a.size(); offset += 4) {
         int worst = 0;
-        for (std::size_t c = 0; c < 3; ++c) {  // the window's alpha channel is not meaningful
+        for (std::size_t c = 0; c < channels; ++c) {
             worst = std::max(worst, std::abs(static_cast<int>(a[offset + c]) - static_cast<int>(b[offset + c])));
         }
         difference.worstChannel = std::max(difference.worstChannel, worst);

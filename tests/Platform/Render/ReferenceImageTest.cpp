@@ -1,3 +1,4 @@
+#include "ReferencePicture.h"
 #include "ReferenceScene.h"
 
 #include "Platform/Image/ImageCodec.h"
@@ -9,21 +10,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace Platform::Render {
 namespace {
 
 using namespace Testing;
-
-Image::BitmapPtr LoadReference()
-{
-    std::ifstream file(ReferencePath(), std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return Image::Decode(bytes).ValueOr(nullptr);
-}
 
 Image::BitmapPtr DrawScene(Renderer& renderer)
 {
@@ -38,16 +29,12 @@ Image::BitmapPtr DrawScene(Renderer& renderer)
 
 void ExpectMatchesReference(const Image::Bitmap& picture, const std::string& what)
 {
-    const auto reference = LoadReference();
-    ASSERT_NE(reference, nullptr) << "cannot read " << ReferencePath()
-                                  << " (STORYPLAYER_UPDATE_REFERENCE=1 writes it from the headless picture)";
-    const Difference difference = Compare(picture, *reference);
+    const auto reference = ReadReferencePicture(ReferencePath());
+    ASSERT_TRUE(reference) << what << ": " << reference.Error();
+    const Difference difference = Compare(picture, **reference);
     std::printf("%s: %.3f%% of the pixels differ by more than %d (worst channel difference %d)\n", what.c_str(),
                 difference.differingFraction * 100, kChannelTolerance, difference.worstChannel);
-    EXPECT_TRUE(difference.problem.empty()) << what << ": " << difference.problem;
-    EXPECT_LE(difference.differingFraction, kMaxDifferingFraction)
-        << what << ": " << difference.differingFraction * 100 << "% of the pixels differ by more than "
-        << kChannelTolerance << " (worst " << difference.worstChannel << ")";
+    ExpectWithinTolerance(difference, what);
 }
 
 TEST(ReferenceImageTest, HeadlessPictureMatchesTheReference)
@@ -59,14 +46,10 @@ TEST(ReferenceImageTest, HeadlessPictureMatchesTheReference)
     // The picture also survives the PNG encoder, as a screenshot would.
     const auto png = Image::EncodePng(*picture);
     ASSERT_TRUE(png) << png.Error();
-    if (std::getenv("STORYPLAYER_UPDATE_REFERENCE") != nullptr) {
-        std::filesystem::create_directories(std::filesystem::path(ReferencePath()).parent_path());
-        std::ofstream(ReferencePath(), std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                                               static_cast<std::streamsize>(png->size()));
-    }
     const auto decoded = Image::Decode(*png).ValueOr(nullptr);
     ASSERT_NE(decoded, nullptr);
-    ExpectMatchesReference(*decoded, "headless picture");
+    // The window pictures are compared with the reference that this test writes when asked to.
+    Testing::ExpectMatchesReference(*decoded, ReferencePath(), "headless picture");
 }
 
 TEST(ReferenceImageTest, WindowPictureMatchesTheReference)

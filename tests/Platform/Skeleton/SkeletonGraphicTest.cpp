@@ -2,6 +2,7 @@
 // canvas and compared with tests/fixtures/skeleton/render.png (within the renderer's reference
 // tolerance), with probes of the colours that show rotation and trimming right. Run with
 // STORYPLAYER_WRITE_REFERENCE=1 to write the reference again (then look at it).
+#include "../Render/ReferencePicture.h"
 #include "../Render/ReferenceScene.h"
 #include "../Widgets/WidgetFixture.h"
 #include "SkeletonFixture.h"
@@ -141,19 +142,7 @@ TEST_F(SkeletonPictureTest, HeadlessPictureMatchesTheReference)
         EXPECT_NEAR(pixel.b, probe.expected.b, 12) << probe.what;
     }
 
-    const std::string path = std::string(STORYPLAYER_FIXTURES) + "/skeleton/render.png";
-    if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
-        const auto encoded = Platform::Image::EncodePng(*picture);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded->data()),
-                                                    static_cast<std::streamsize>(encoded->size()));
-        GTEST_SKIP() << "wrote " << path;
-    }
-    const std::string bytes = SkeletonTesting::FixtureText("render.png");
-    const auto reference = Platform::Image::Decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    ASSERT_TRUE(reference) << path << ": " << reference.Error();
-    const auto difference = Testing::Compare(*picture, **reference);
-    EXPECT_TRUE(difference.problem.empty()) << difference.problem;
-    EXPECT_LE(difference.differingFraction, Testing::kMaxDifferingFraction);
+    Testing::ExpectMatchesReference(*picture, std::string(STORYPLAYER_FIXTURES) + "/skeleton/render.png", "skeletons");
 }
 
 TEST_F(SkeletonPictureTest, InitializeKeepsTheStateForTheSameDataOnly)

@@ -2,6 +2,7 @@
 // tree.png), within the tolerance of the renderer's reference test: pictures, a rotated and faded
 // picture, wrapped text in two scripts with an outline, and a masked scroll view scrolled by the
 // wheel. Run with STORYPLAYER_WRITE_REFERENCE=1 to write the reference again (then look at it).
+#include "../Render/ReferencePicture.h"
 #include "../Render/ReferenceScene.h"
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/Render/Renderer.h"
@@ -107,22 +108,7 @@ protected:
 
     void ExpectMatchesReference(const Platform::Image::Bitmap& picture)
     {
-        const std::string path = std::string(STORYPLAYER_FIXTURES) + "/widgets/tree.png";
-        if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
-            const auto encoded = Platform::Image::EncodePng(picture);
-            ASSERT_TRUE(encoded) << encoded.Error();
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded->data()),
-                                                        static_cast<std::streamsize>(encoded->size()));
-            GTEST_SKIP() << "wrote " << path;
-        }
-        std::ifstream file(path, std::ios::binary);
-        ASSERT_TRUE(file) << path;
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto reference = Platform::Image::Decode(bytes);
-        ASSERT_TRUE(reference) << reference.Error();
-        const auto difference = Testing::Compare(picture, **reference);
-        EXPECT_TRUE(difference.problem.empty()) << difference.problem;
-        EXPECT_LE(difference.differingFraction, Testing::kMaxDifferingFraction);
+        Testing::ExpectMatchesReference(picture, std::string(STORYPLAYER_FIXTURES) + "/widgets/tree.png", "widget tree");
     }
 };
 

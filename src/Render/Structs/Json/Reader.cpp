@@ -145,9 +145,13 @@ bool Reader::Value(const Scalar& value)
     case Kind::Skip:
         return true;
     case Kind::Json: {
+        // Every scalar is a JSON value; should the codec refuse one, it is skipped like any field.
+        const Codec& codec = CodecOf<Json>::Get();
         Json json;
-        CodecOf<Json>::Get().FromScalar(&json, value);
-        InsertJson(frame, std::move(json), false);
+        if (codec.FromScalar(&json, value))
+            InsertJson(frame, std::move(json), false);
+        else
+            Warn(codec, &value, {});
         return true;
     }
     case Kind::Record: {

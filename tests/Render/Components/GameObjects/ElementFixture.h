@@ -9,7 +9,7 @@
 
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/Render/Offscreen.h"
-#include "Platform/Render/PictureCompare.h"
+#include "Platform/Render/ReferencePicture.h"
 #include "Platform/Widgets/CanvasTree.h"
 #include "Platform/Scene/Screen.h"
 #include "Platform/Text/FixedAdvanceFont.h"
@@ -120,24 +120,8 @@ protected:
     {
         const auto picture = DrawGameView();
         ASSERT_TRUE(picture);
-        const std::string path = std::string(STORYPLAYER_FIXTURES) + "/elements/" + name + ".png";
-        if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            const auto encoded = Platform::Image::EncodePng(*picture);
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(encoded->data()),
-                                                        static_cast<std::streamsize>(encoded->size()));
-            GTEST_SKIP() << "wrote " << path;
-        }
-        std::ifstream file(path, std::ios::binary);
-        ASSERT_TRUE(file) << path << " (STORYPLAYER_WRITE_REFERENCE=1 writes it)";
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto reference = Platform::Image::Decode(bytes);
-        ASSERT_TRUE(reference) << reference.Error();
-        const auto difference = Platform::Render::Testing::Compare(*picture, **reference);
-        EXPECT_TRUE(difference.problem.empty()) << name << ": " << difference.problem;
-        EXPECT_LE(difference.differingFraction, Platform::Render::Testing::kMaxDifferingFraction)
-            << name << ": " << difference.differingFraction * 100 << "% of the pixels differ (worst channel "
-            << difference.worstChannel << ")";
+        Platform::Render::Testing::ExpectMatchesReference(
+            *picture, std::string(STORYPLAYER_FIXTURES) + "/elements/" + name + ".png", name);
     }
 
     template <class T>

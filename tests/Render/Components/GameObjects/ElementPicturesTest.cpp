@@ -5,7 +5,6 @@
 #include "ElementFixture.h"
 
 #include "Platform/Render/Offscreen.h"
-#include "Platform/Render/PictureCompare.h"
 
 #include "Platform/Render/Offscreen.h"
 #include "Platform/Widgets/CanvasTree.h"

@@ -9,6 +9,7 @@
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/Input/Input.h"
 #include "Platform/Render/Offscreen.h"
+#include "Platform/Render/ReferencePicture.h"
 #include "Platform/Scene/Node.h"
 #include "Platform/Scene/Screen.h"
 #include "Platform/Text/FontLibrary.h"
@@ -127,36 +128,12 @@ protected:
         sheet.MarkChanged();
     }
 
-    // The picture matches the reference within the renderer tests' tolerance: at most 1% of the
-    // pixels differ by more than 48 in a channel.
+    // The picture matches the reference within the renderer tests' tolerance, its alpha channel too.
     static void ExpectMatchesReference(const Platform::Image::Bitmap& picture, const std::string& name)
     {
-        const std::string path = std::string(STORYPLAYER_FIXTURES) + "/overlay/" + name + ".png";
-        if (std::getenv("STORYPLAYER_WRITE_REFERENCE")) {
-            const auto encoded = Platform::Image::EncodePng(picture);
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char*>(encoded->data()),
-                       static_cast<std::streamsize>(encoded->size()));
-            std::printf("wrote %s\n", path.c_str());
-            return;
-        }
-        std::ifstream file(path, std::ios::binary);
-        ASSERT_TRUE(file) << path << " (STORYPLAYER_WRITE_REFERENCE=1 writes it)";
-        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto reference = Platform::Image::Decode(bytes);
-        ASSERT_TRUE(reference) << reference.Error();
-        ASSERT_EQ((*reference)->Width(), picture.Width()) << name;
-        ASSERT_EQ((*reference)->Height(), picture.Height()) << name;
-        long differing = 0;
-        for (int y = 0; y < picture.Height(); ++y)
-            for (int x = 0; x < picture.Width(); ++x) {
-                const auto a = picture.At(x, y), b = (*reference)->At(x, y);
-                if (std::abs(a.r - b.r) > 48 || std::abs(a.g - b.g) > 48 || std::abs(a.b - b.b) > 48 ||
-                    std::abs(a.a - b.a) > 48)
-                    ++differing;
-            }
-        EXPECT_LE(static_cast<double>(differing) / (picture.Width() * picture.Height()), 0.01)
-            << name << ": " << differing << " pixels differ from the reference";
+        Platform::Render::Testing::ExpectMatchesReference(
+            picture, std::string(STORYPLAYER_FIXTURES) + "/overlay/" + name + ".png", name,
+            Platform::Render::Testing::Alpha::Compared);
     }
 
     Platform::Engine engine;
