@@ -2,13 +2,6 @@
 # adds one libFuzzer program per fuzz/*_fuzz.cpp. The whole build then runs with the fuzzer's
 # coverage and the address and undefined-behaviour sanitizers (flags set by scripts/fuzz).
 function(storyplayer_fuzz_targets)
-  # Warnings are errors in the normal build; clang sees a few more, which must not stop fuzzing.
-  foreach(layer Numora Platform Render ZARN)
-    get_target_property(kind ${layer} TYPE)
-    if(kind STREQUAL "STATIC_LIBRARY")
-      target_compile_options(${layer} PRIVATE -Wno-error)
-    endif()
-  endforeach()
   file(GLOB fuzz_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp")
   foreach(source ${fuzz_sources})
     get_filename_component(fuzz_name "${source}" NAME_WE)

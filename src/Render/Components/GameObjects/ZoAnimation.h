@@ -54,6 +54,8 @@ public:
     [[nodiscard]] Platform::Widgets::Image* GetImage() const { return image.Get(); }
 
 private:
+    // The element base's picture setter beside the one that shows a frame of the sheet.
+    using ZoGameObject::SetImage;
     void LoadFrames();
     void TakeFrames(const std::vector<Platform::Widgets::SpritePtr>& frames);
     void SizeAndPosition();
