@@ -23,9 +23,12 @@
 #include "Platform/Scene/Screen.h"
 #include "Platform/Skeleton/SkeletonGraphic.h"
 #include "Platform/Storage/AtomicFile.h"
+#include "Platform/Text/FontLibrary.h"
+#include "Platform/Text/TextLayout.h"
 #include "Platform/Tween/TweenManager.h"
 #include "Platform/Widgets/CanvasTree.h"
 #include "Platform/Widgets/EventSystem.h"
+#include "Platform/Widgets/Text.h"
 #include "Platform/Widgets/UiFrame.h"
 
 #include <nlohmann/json.hpp>
@@ -280,6 +283,9 @@ int main(int argc, char** argv)
     engine.AddHook(Platform::FrameStep::AdvanceClock,
                    [&audio, &engine] { audio->Advance(engine.GetClock().UnscaledDeltaMs()); });
     Platform::Skeleton::SkeletonGraphic::AddFrameHook(engine);
+    // Every text of the story is laid out in the fonts of the machine's font packages.
+    Platform::Widgets::Text::SetDefaultLayout(
+        std::make_shared<Platform::Text::TextLayout>(std::make_shared<Platform::Text::FontLibrary>()));
 
     Render::Main::streamingAssetsPath = folder;
     Render::Main::CreateStartScene();

@@ -2,12 +2,15 @@
 
 #include "Render/App/App.h"
 #include "Render/Components/ZoElementConfig.h"
+#include "Render/LogLog.h"
 #include "Render/Models/Db.h"
 #include "Render/Request.h"
 #include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Utils/Number.h"
 
 #include "Platform/Core/Engine.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -396,6 +399,9 @@ void ZoAudio::_Play(float delay)
     source->SetVolume(Limited(_audioConfig.newVolume));
     source->SetLoop(Platform::Audio::Loop::No);
     source->PlayDelayed(std::max(0.0f, delay));
+    if (LogLog::DebugEnabled())
+        LogLog::Debug(fmt::format("{} {} plays {} (volume {}, delay {} s)", zoType, GetId(), _audioConfig.url,
+                                  Limited(_audioConfig.newVolume), std::max(0.0f, delay)));
 }
 
 void ZoAudio::Pause()
