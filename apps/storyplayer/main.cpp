@@ -7,6 +7,7 @@
 #include "Render/App/App.h"
 #include "Render/Components/GameObjects/ZoAudio.h"
 #include "Render/Database/LocalDb.h"
+#include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Structs/Game/Types.h"
 
 #include "Platform/Archive/Archive.h"
@@ -34,6 +35,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -182,6 +184,37 @@ bool WritePng(Platform::Render::Renderer& renderer, const std::string& file)
     return true;
 }
 
+// Reports the newest scene once its elements are made and shown, and the shell's start-up steps
+// with the first scene.
+class ShownScenes {
+public:
+    void Report(double ms, const Render::Main& shell)
+    {
+        const std::shared_ptr<Render::App> app = Render::Main::app;
+        const Render::App::ScenePtr scene = app ? app->sceneCanvas : nullptr;
+        const bool ready = scene && scene->IsMountingDone();
+        if (ready && (scene.get() != m_scene || !m_ready)) {
+            char at[32];
+            std::snprintf(at, sizeof at, "%.1f", ms);
+            Platform::Console::Info("storyplayer: scene " + scene->GetId() + " shown at " + at + " ms");
+            if (!m_stepsReported) {
+                std::string steps;
+                for (const auto& [name, stepMs] : shell._executeTime)
+                    steps += (steps.empty() ? "" : ", ") + name + " " + std::to_string(stepMs) + " ms";
+                Platform::Console::Info("storyplayer: start-up steps: " + steps);
+                m_stepsReported = true;
+            }
+        }
+        m_scene = scene.get();
+        m_ready = ready;
+    }
+
+private:
+    const void* m_scene = nullptr;
+    bool m_ready = false;
+    bool m_stepsReported = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -288,7 +321,11 @@ int main(int argc, char** argv)
         std::make_shared<Platform::Text::TextLayout>(std::make_shared<Platform::Text::FontLibrary>()));
 
     Render::Main::streamingAssetsPath = folder;
-    Render::Main::CreateStartScene();
+    Render::Main& shell = Render::Main::CreateStartScene();
+    // Debug lines of what a player sees: each scene once it is shown (after the frame that shows it
+    // went to the screen in a window), and the start-up steps once the first one is.
+    const auto origin = std::chrono::steady_clock::now();
+    ShownScenes shown;
 
     std::size_t nextCommand = 0;
     long frame = 0;
@@ -358,6 +395,12 @@ int main(int argc, char** argv)
                 lastWritten = true;
             }
             renderer->EndFrame();
+        }
+        if (options.debug) {
+            const double shownMs = options.headless
+                                       ? now
+                                       : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count();
+            shown.Report(shownMs, shell);
         }
         if (!options.headless) {
             // Window runs are paced at 60 frames a second.
