@@ -258,6 +258,8 @@ int main(int argc, char** argv)
     if (options.debug)
         Render::Main::appEnv() = "dev";
 
+    // The frame clock of a window counts from the engine's making; the shown scenes are timed from here too.
+    const auto origin = std::chrono::steady_clock::now();
     Platform::Engine engine(options.headless ? Platform::ClockMode::Headless : Platform::ClockMode::Window);
     Platform::Scene::Screen::SetSize(DesignWidth, DesignHeight);
 
@@ -324,7 +326,6 @@ int main(int argc, char** argv)
     Render::Main& shell = Render::Main::CreateStartScene();
     // Debug lines of what a player sees: each scene once it is shown (after the frame that shows it
     // went to the screen in a window), and the start-up steps once the first one is.
-    const auto origin = std::chrono::steady_clock::now();
     ShownScenes shown;
 
     std::size_t nextCommand = 0;
