@@ -17,6 +17,7 @@
 #include "Platform/Image/Bitmap.h"
 #include "Platform/Image/ImageCodec.h"
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 
 #include <benchmark/benchmark.h>
@@ -58,36 +59,6 @@ constexpr double FirstClickMs = 2000;
 constexpr double ClickEveryMs = 300;
 constexpr double ButtonHeldMs = 50;
 constexpr double IdleSeconds = 10;
-
-std::vector<std::uint8_t> Wave(double seconds)
-{
-    const int rate = 22050;
-    const auto samples = static_cast<std::uint32_t>(seconds * rate);
-    std::vector<std::uint8_t> bytes;
-    auto put32 = [&](std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    auto put16 = [&](std::uint16_t value) {
-        bytes.push_back(static_cast<std::uint8_t>(value));
-        bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-    };
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + samples * 2);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    put32(samples * 2);
-    for (std::uint32_t i = 0; i < samples; ++i)
-        put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(6000 * std::sin(i * 2 * M_PI * 220.0 / rate))));
-    return bytes;
-}
 
 // A background: a gradient with a band whose place and colour change with the index.
 Platform::Image::Bitmap Background(int index)
@@ -189,7 +160,7 @@ struct Story {
                 WriteFile(source / "img" / ("bg" + std::to_string(scene) + ".png"), png->data(), png->size());
         }
         picture = source / "img" / "bg0.png";
-        const std::vector<std::uint8_t> music = Wave(12);
+        const std::vector<std::uint8_t> music = Bench::ToneWave(12);
         WriteFile(source / "audio" / "theme.wav", music.data(), music.size());
         fs::create_directories(game);
         ready = Run({STORYPLAYER_ABPACK, source.string(), (game / "android.ab").string()}) == 0;
