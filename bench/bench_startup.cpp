@@ -19,6 +19,7 @@
 #include "Platform/Image/ImageCodec.h"
 #include "Platform/Input/Input.h"
 
+#include "BenchFiles.h"
 #include "BenchRatio.h"
 #include "BenchStory.h"
 
@@ -38,35 +39,6 @@ namespace {
 constexpr int SceneCount = 200;
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> Wave(double seconds)
-{
-    const int rate = 22050;
-    const auto samples = static_cast<uint32_t>(seconds * rate);
-    std::vector<uint8_t> bytes;
-    auto put32 = [&](uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    };
-    auto put16 = [&](uint16_t value) {
-        bytes.push_back(static_cast<uint8_t>(value));
-        bytes.push_back(static_cast<uint8_t>(value >> 8));
-    };
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
-    put32(36 + samples * 2);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
-    put32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i)
-        put16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 220.0 / rate))));
-    return bytes;
-}
 
 std::string GameJson()
 {
@@ -104,7 +76,7 @@ struct Fixture {
             entries.push_back({"Assets/AssetBundleResources/img/bg" + std::to_string(picture) + ".png",
                                Platform::Image::EncodePng(bitmap).ValueOr({})});
         }
-        entries.push_back({"Assets/AssetBundleResources/audio/theme.wav", Wave(10)});
+        entries.push_back({"Assets/AssetBundleResources/audio/theme.wav", Bench::ToneWave(10)});
         if (!Platform::Archive::PackEntries(entries, folder / "game" / "android.ab"))
             std::fprintf(stderr, "bench_startup: the archive cannot be packed\n");
         Render::Database::LocalDb::SetPersistentDataPath(folder / "data");

@@ -7,6 +7,7 @@
 #include "Render/App/App.h"
 #include "Render/Components/GameObjects/ZoAudio.h"
 #include "Render/Database/LocalDb.h"
+#include "Render/Scenes/ZoScene/ZoScene.h"
 #include "Render/Structs/Game/Types.h"
 
 #include "Platform/Archive/Archive.h"
@@ -23,14 +24,18 @@
 #include "Platform/Scene/Screen.h"
 #include "Platform/Skeleton/SkeletonGraphic.h"
 #include "Platform/Storage/AtomicFile.h"
+#include "Platform/Text/FontLibrary.h"
+#include "Platform/Text/TextLayout.h"
 #include "Platform/Tween/TweenManager.h"
 #include "Platform/Widgets/CanvasTree.h"
 #include "Platform/Widgets/EventSystem.h"
+#include "Platform/Widgets/Text.h"
 #include "Platform/Widgets/UiFrame.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -179,6 +184,37 @@ bool WritePng(Platform::Render::Renderer& renderer, const std::string& file)
     return true;
 }
 
+// Reports the newest scene once its elements are made and shown, and the shell's start-up steps
+// with the first scene.
+class ShownScenes {
+public:
+    void Report(double ms, const Render::Main& shell)
+    {
+        const std::shared_ptr<Render::App> app = Render::Main::app;
+        const Render::App::ScenePtr scene = app ? app->sceneCanvas : nullptr;
+        const bool ready = scene && scene->IsMountingDone();
+        if (ready && (scene.get() != m_scene || !m_ready)) {
+            char at[32];
+            std::snprintf(at, sizeof at, "%.1f", ms);
+            Platform::Console::Info("storyplayer: scene " + scene->GetId() + " shown at " + at + " ms");
+            if (!m_stepsReported) {
+                std::string steps;
+                for (const auto& [name, stepMs] : shell._executeTime)
+                    steps += (steps.empty() ? "" : ", ") + name + " " + std::to_string(stepMs) + " ms";
+                Platform::Console::Info("storyplayer: start-up steps: " + steps);
+                m_stepsReported = true;
+            }
+        }
+        m_scene = scene.get();
+        m_ready = ready;
+    }
+
+private:
+    const void* m_scene = nullptr;
+    bool m_ready = false;
+    bool m_stepsReported = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -222,6 +258,8 @@ int main(int argc, char** argv)
     if (options.debug)
         Render::Main::appEnv() = "dev";
 
+    // The frame clock of a window counts from the engine's making; the shown scenes are timed from here too.
+    const auto origin = std::chrono::steady_clock::now();
     Platform::Engine engine(options.headless ? Platform::ClockMode::Headless : Platform::ClockMode::Window);
     Platform::Scene::Screen::SetSize(DesignWidth, DesignHeight);
 
@@ -280,9 +318,15 @@ int main(int argc, char** argv)
     engine.AddHook(Platform::FrameStep::AdvanceClock,
                    [&audio, &engine] { audio->Advance(engine.GetClock().UnscaledDeltaMs()); });
     Platform::Skeleton::SkeletonGraphic::AddFrameHook(engine);
+    // Every text of the story is laid out in the fonts of the machine's font packages.
+    Platform::Widgets::Text::SetDefaultLayout(
+        std::make_shared<Platform::Text::TextLayout>(std::make_shared<Platform::Text::FontLibrary>()));
 
     Render::Main::streamingAssetsPath = folder;
-    Render::Main::CreateStartScene();
+    Render::Main& shell = Render::Main::CreateStartScene();
+    // Debug lines of what a player sees: each scene once it is shown (after the frame that shows it
+    // went to the screen in a window), and the start-up steps once the first one is.
+    ShownScenes shown;
 
     std::size_t nextCommand = 0;
     long frame = 0;
@@ -352,6 +396,12 @@ int main(int argc, char** argv)
                 lastWritten = true;
             }
             renderer->EndFrame();
+        }
+        if (options.debug) {
+            const double shownMs = options.headless
+                                       ? now
+                                       : std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin).count();
+            shown.Report(shownMs, shell);
         }
         if (!options.headless) {
             // Window runs are paced at 60 frames a second.

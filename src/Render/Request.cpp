@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -120,6 +121,23 @@ Platform::Image::ConstBitmapPtr BlankTexture() { return Platform::Image::MakeBit
 
 // The texture of a picture asset, or null: when the archive or the asset is missing, and when it
 // does not decode (then with an error line, and `undecodable` set when given).
+// Decoded pictures of the archives while something shows them. The archive keeps what it loaded
+// (the file's bytes) until it is unloaded; the decoded pixels, many times larger, live only as
+// long as an element holds them, so a long story does not keep every background it has shown.
+struct DecodedPictures {
+    struct Held {
+        std::weak_ptr<Platform::Archive::PictureAsset> asset; // a new asset at the same address is another picture
+        std::weak_ptr<const Platform::Image::Bitmap> bitmap;
+    };
+    std::mutex lock;
+    std::map<const Platform::Archive::PictureAsset*, Held> held;
+};
+
+DecodedPictures& Decoded() {
+    static DecodedPictures pictures;
+    return pictures;
+}
+
 Platform::Image::ConstBitmapPtr TextureFromArchive(std::string_view url, bool* undecodable = nullptr) {
     auto archive = Request::GetAssetBundleByUrl(url);
     if (!archive)
@@ -128,14 +146,26 @@ Platform::Image::ConstBitmapPtr TextureFromArchive(std::string_view url, bool* u
     auto picture = archive->LoadPicture(name);
     if (!picture)
         return nullptr;
-    const auto& decoded = picture->Decoded();
+    DecodedPictures& pictures = Decoded();
+    {
+        std::lock_guard guard(pictures.lock);
+        std::erase_if(pictures.held, [](const auto& entry) { return entry.second.bitmap.expired(); });
+        if (auto found = pictures.held.find(picture.get());
+            found != pictures.held.end() && found->second.asset.lock() == picture)
+            if (auto bitmap = found->second.bitmap.lock())
+                return bitmap;
+    }
+    auto decoded = Platform::Image::Decode(picture->Data());
     if (!decoded) {
         LogLog::Error(fmt::format("Picture {} does not decode: {}", name, decoded.Error()));
         if (undecodable)
             *undecodable = true;
         return nullptr;
     }
-    return *decoded;
+    Platform::Image::ConstBitmapPtr bitmap = std::move(*decoded);
+    std::lock_guard guard(pictures.lock);
+    pictures.held[picture.get()] = {picture, bitmap};
+    return bitmap;
 }
 
 // The picture asset of a URL: none when missing, the placeholder when it does not decode.

@@ -145,6 +145,27 @@ TEST_F(RequestTest, ArchiveLoadsCallBackBeforeReturning) {
     EXPECT_EQ(frames[0]->width, 4);
 }
 
+// The pixels of an archive's picture are shared while an element shows them and go once none
+// does, so a story does not keep every picture it has shown; asked for again, the picture is
+// decoded anew.
+TEST_F(RequestTest, ArchivePicturePixelsAreSharedWhileHeldAndFreedAfterwards) {
+    UseArchive({{"img/bg.png", Png(64, 32)}});
+    SpritePtr first, second;
+    Request::LoadSpriteCallback("img/bg.png", [&](SpritePtr loaded) { first = std::move(loaded); });
+    Request::LoadSpriteCallback("img/bg.png", [&](SpritePtr loaded) { second = std::move(loaded); });
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->texture, second->texture);
+    std::weak_ptr<const Platform::Image::Bitmap> pixels = first->texture;
+    first.reset();
+    EXPECT_FALSE(pixels.expired()) << "still shown by the second element";
+    second.reset();
+    EXPECT_TRUE(pixels.expired());
+    SpritePtr again;
+    Request::LoadSpriteCallback("img/bg.png", [&](SpritePtr loaded) { again = std::move(loaded); });
+    ASSERT_TRUE(again && again->texture);
+    EXPECT_EQ(again->texture->Width(), 64);
+}
+
 TEST_F(RequestTest, SheetFramesAreCutFromTheBottomAndClampedToTheTexture) {
     UseArchive({{"sheet.png", Png(100, 100)}});
     auto sheet = Sheet({{"first", {0, 0, 10, 20}}, {"second", {30, 40, 5, 5}}, {"outside", {95, 90, 10, 20}}});

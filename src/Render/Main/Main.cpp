@@ -162,13 +162,9 @@ void Main::EveryFrame()
         return;
     std::shared_ptr<App> running = app;
     const Platform::Input::Input* input = Platform::Input::Input::Current();
-    if (input && input->WentDown(Platform::Input::KeyCode::Escape)) {
-        // The director's Escape handler, where this build's director has one.
-        [](auto& director) {
-            if constexpr (requires { director.OnKeypressEscape(); })
-                director.OnKeypressEscape();
-        }(*running);
-    }
+    // Escape first: a menu it opens is open for the update of the same frame.
+    if (input && input->WentDown(Platform::Input::KeyCode::Escape))
+        running->OnKeypressEscape();
     running->Update();
 }
 

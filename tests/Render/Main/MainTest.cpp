@@ -15,7 +15,10 @@
 #include "Platform/Core/Console.h"
 #include "Platform/Core/Engine.h"
 #include "Platform/Input/Input.h"
+#include "Platform/Input/InputSource.h"
 #include "Platform/Scene/SceneManager.h"
+#include "Platform/Widgets/EventSystem.h"
+#include "Platform/Widgets/UiFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -641,6 +644,57 @@ TEST_F(MainTest, HostEntryIsIgnoredWhilePlayingAndTheLastHandedArchiveWins)
     Main::Init(third);
     EXPECT_EQ(Main::assetBundles.at("main"), second);
     EXPECT_FALSE(second->IsUnloaded());
+}
+
+// Escape reaches the director only once a story runs, and then before the director's update of the
+// same frame: a menu it opens in the frame of the director's first update is already open when
+// that update counts a held key towards a long press, so nothing is counted. A key held alone is
+// counted in that frame.
+TEST_F(MainTest, EscapeBeforeTheDirectorsFirstUpdate)
+{
+    enum class When { DuringTheStartWait, InTheFrameOfTheFirstUpdate };
+    struct Case {
+        const char* name;
+        When when;
+        bool escape;
+        bool menuOpen;
+        bool heldKeyCounted;
+    };
+    const std::string game =
+        R"({"app":{"uuid":"shell-escape","default_lang":"en"},"scenes":[)"
+        R"({"uuid":"a","name":"A","type":"default","seq":0,"mounted":[{"type":"mark","name":"mounted"}]}],)"
+        R"("plugins":[{"id":"menu","name":"Menu","mounted":[{"type":"mark","name":"mounted"}]}]})";
+    using Platform::Input::KeyCode;
+    for (const Case& c : std::vector<Case>{
+             {"escape while the shell waits", When::DuringTheStartWait, true, false, true},
+             {"escape with a key held", When::InTheFrameOfTheFirstUpdate, true, true, false},
+             {"a key held alone", When::InTheFrameOfTheFirstUpdate, false, false, true}}) {
+        SCOPED_TRACE(c.name);
+        RestartPlayer();
+        PackMain(game);
+        Platform::Input::ScriptedInputSource keys;
+        Platform::Widgets::EventSystem events;
+        Platform::Widgets::UiFrame frame(engine, input, keys, events);
+        Start();
+        engine.RunFrames(3);
+        ASSERT_FALSE(Main::playing) << "still in the wait of three tenths of a second";
+        keys.KeyDown(engine.GetClock().NowMs() + 1, KeyCode::Space);
+        if (c.when == When::DuringTheStartWait && c.escape)
+            keys.KeyPress(engine.GetClock().NowMs() + 1, KeyCode::Escape, Platform::Clock::HeadlessFrameMs);
+        // The frame that builds the App ends before the shell drives it: the next frame holds the
+        // director's first update.
+        ASSERT_TRUE(engine.RunUntil([] { return Main::app != nullptr; }, 60));
+        ASSERT_EQ(Main::app->_longPressTimer, 0.0f);
+        if (c.when == When::InTheFrameOfTheFirstUpdate && c.escape)
+            keys.KeyPress(engine.GetClock().NowMs() + 1, KeyCode::Escape, Platform::Clock::HeadlessFrameMs);
+        engine.RunFrame();
+        EXPECT_EQ(Main::app->_longPressTimer > 0.0f, c.heldKeyCounted);
+        engine.RunFrames(20);
+        EXPECT_EQ(Main::app->FindPluginByUuid("menu") != nullptr, c.menuOpen);
+        EXPECT_EQ(std::count(Trail().begin(), Trail().end(), "menu:mounted"), c.menuOpen ? 1 : 0);
+        keys.KeyUp(engine.GetClock().NowMs() + 1, KeyCode::Space);
+        engine.RunFrames(2);
+    }
 }
 
 TEST(MainHubMode, OverrideDecidesUnlessNegative)

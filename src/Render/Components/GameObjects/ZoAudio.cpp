@@ -2,6 +2,7 @@
 
 #include "Render/App/App.h"
 #include "Render/Components/ZoElementConfig.h"
+#include "Render/LogLog.h"
 #include "Render/Models/Db.h"
 #include "Render/Request.h"
 #include "Render/Scenes/Helpers/ZoSceneHelper.h"
@@ -9,6 +10,8 @@
 #include "Render/Utils/Number.h"
 
 #include "Platform/Core/Engine.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -415,6 +418,9 @@ void ZoAudio::_Play(float delay)
     source->SetVolume(Limited(_audioConfig.newVolume));
     source->SetLoop(Platform::Audio::Loop::No);
     source->PlayDelayed(std::max(0.0f, delay));
+    if (LogLog::DebugEnabled())
+        LogLog::Debug(fmt::format("{} {} plays {} (volume {}, delay {} s)", zoType, GetId(), _audioConfig.url,
+                                  Limited(_audioConfig.newVolume), std::max(0.0f, delay)));
 }
 
 void ZoAudio::Pause()
