@@ -10,13 +10,20 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(mode --headless)
 set(references "${REFERENCES}/headless")
+set(display "")
 if(WINDOW)
   set(mode "")
   set(references "${REFERENCES}/window")
   set(ENV{ASAN_OPTIONS} "detect_leaks=0")
+  # The window opens at the design size when the screen holds it, else smaller: a display of its
+  # own at the design size keeps the pictures comparable whatever screen the tests run on.
+  find_program(xvfb_run xvfb-run)
+  if(xvfb_run)
+    set(display "${xvfb_run}" -a -s "-screen 0 1920x1080x24")
+  endif()
 endif()
 execute_process(
-  COMMAND "${PLAYER}" ${mode} --debug --input "${SCRIPT}" --data "${WORK}/data" "${GAME}"
+  COMMAND ${display} "${PLAYER}" ${mode} --debug --input "${SCRIPT}" --data "${WORK}/data" "${GAME}"
   WORKING_DIRECTORY "${WORK}"
   RESULT_VARIABLE status ERROR_VARIABLE log)
 file(WRITE "${WORK}/log.txt" "${log}")
