@@ -263,7 +263,11 @@ int main(int argc, char** argv)
     Platform::Engine engine(options.headless ? Platform::ClockMode::Headless : Platform::ClockMode::Window);
     Platform::Scene::Screen::SetSize(DesignWidth, DesignHeight);
 
+    // A window is opened after the first frame: that frame starts the shell, whose start-up wait
+    // then runs while the window, its GL context and the sound device open (they take about as
+    // long). Whether a display answers is known before anything starts.
     std::unique_ptr<Platform::Render::Renderer> renderer;
+    std::optional<Platform::Render::WindowSize> windowSize;
     if (options.headless) {
         auto made = Platform::Render::Renderer::CreateOffscreen(DesignWidth, DesignHeight);
         if (!made) {
@@ -278,17 +282,11 @@ int main(int argc, char** argv)
                                      " (use --headless to run without a display)");
             return 1;
         }
-        auto made = Platform::Render::Renderer::OpenWindow("storyplayer", size->width, size->height);
-        if (!made) {
-            Platform::Console::Error("storyplayer: cannot open a window: " + made.Error() +
-                                     " (use --headless to run without a display)");
-            return 1;
-        }
-        renderer = std::move(*made);
-        Platform::Render::MakeResizable(*renderer);
+        windowSize = *size;
     }
-    Platform::Render::View view =
-        Platform::Render::FitView(DesignWidth, DesignHeight, renderer->Width(), renderer->Height());
+    Platform::Render::View view;
+    if (renderer)
+        view = Platform::Render::FitView(DesignWidth, DesignHeight, renderer->Width(), renderer->Height());
 
     Platform::Input::Input input;
     Platform::Widgets::EventSystem eventSystem;
@@ -303,20 +301,26 @@ int main(int argc, char** argv)
     Platform::AppEvents::InstallSignalHandlers();
 
     // Sound: the machine's audio device in a window (a machine without one plays silently on the
-    // null device, with a warning), the null device on the frame clock when headless.
+    // null device, with a warning), the null device on the frame clock when headless. A window's
+    // device opens with the window; nothing plays before the shell's start-up wait is over.
     std::unique_ptr<Platform::Audio::AudioDevice> audio;
-    if (!options.headless) {
-        auto opened = Platform::Audio::SdlAudioDevice::Open();
-        if (opened)
+    auto openAudio = [&audio] {
+        if (auto opened = Platform::Audio::SdlAudioDevice::Open())
             audio = std::move(*opened);
         else
             Platform::Console::Warning("storyplayer: no sound: " + opened.Error());
-    }
-    if (!audio)
+        if (!audio)
+            audio = std::make_unique<Platform::Audio::NullAudioDevice>();
+        Render::Components::GameObjects::ZoAudio::SetOutputDevice(audio.get());
+    };
+    if (options.headless) {
         audio = std::make_unique<Platform::Audio::NullAudioDevice>();
-    Render::Components::GameObjects::ZoAudio::SetOutputDevice(audio.get());
-    engine.AddHook(Platform::FrameStep::AdvanceClock,
-                   [&audio, &engine] { audio->Advance(engine.GetClock().UnscaledDeltaMs()); });
+        Render::Components::GameObjects::ZoAudio::SetOutputDevice(audio.get());
+    }
+    engine.AddHook(Platform::FrameStep::AdvanceClock, [&audio, &engine] {
+        if (audio)
+            audio->Advance(engine.GetClock().UnscaledDeltaMs());
+    });
     Platform::Skeleton::SkeletonGraphic::AddFrameHook(engine);
     // Every text of the story is laid out in the fonts of the machine's font packages.
     Platform::Widgets::Text::SetDefaultLayout(
@@ -354,7 +358,7 @@ int main(int argc, char** argv)
     };
 
     while (!events.QuitRequested()) {
-        if (!options.headless) {
+        if (renderer && !options.headless) {
             const Platform::Render::PumpResult pumped = Platform::Render::PumpWindowEvents(windowInput, events);
             if (pumped.resized)
                 view = Platform::Render::FitView(DesignWidth, DesignHeight, renderer->Width(), renderer->Height());
@@ -364,6 +368,18 @@ int main(int argc, char** argv)
         }
         engine.RunFrame();
         ++frame;
+        if (!renderer) {
+            auto made = Platform::Render::Renderer::OpenWindow("storyplayer", windowSize->width, windowSize->height);
+            if (!made) {
+                Platform::Console::Error("storyplayer: cannot open a window: " + made.Error() +
+                                         " (use --headless to run without a display)");
+                return 1;
+            }
+            renderer = std::move(*made);
+            Platform::Render::MakeResizable(*renderer);
+            view = Platform::Render::FitView(DesignWidth, DesignHeight, renderer->Width(), renderer->Height());
+            openAudio();
+        }
         const double now = engine.GetClock().NowMs();
         bool wantPicture = false;
         std::vector<std::string> shots;

@@ -20,6 +20,7 @@
 #include <map>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace Render {
@@ -129,8 +130,15 @@ struct DecodedPictures {
         std::weak_ptr<Platform::Archive::PictureAsset> asset; // a new asset at the same address is another picture
         std::weak_ptr<const Platform::Image::Bitmap> bitmap;
     };
+    // Decodes started ahead of their load (Request::DecodeSpritesAhead), taken by the first load
+    // of their asset.
+    struct Ahead {
+        std::weak_ptr<Platform::Archive::PictureAsset> asset;
+        std::shared_future<Platform::Result<Platform::Image::BitmapPtr>> decoded;
+    };
     std::mutex lock;
     std::map<const Platform::Archive::PictureAsset*, Held> held;
+    std::map<const Platform::Archive::PictureAsset*, Ahead> ahead;
 };
 
 DecodedPictures& Decoded() {
@@ -155,7 +163,18 @@ Platform::Image::ConstBitmapPtr TextureFromArchive(std::string_view url, bool* u
             if (auto bitmap = found->second.bitmap.lock())
                 return bitmap;
     }
-    auto decoded = Platform::Image::Decode(picture->Data());
+    std::optional<std::shared_future<Platform::Result<Platform::Image::BitmapPtr>>> early;
+    {
+        std::lock_guard guard(pictures.lock);
+        if (auto found = pictures.ahead.find(picture.get()); found != pictures.ahead.end()) {
+            if (found->second.asset.lock() == picture)
+                early = found->second.decoded;
+            pictures.ahead.erase(found);
+        }
+    }
+    // A decode started ahead is waited for only as long as it still runs.
+    Platform::Result<Platform::Image::BitmapPtr> decoded =
+        early ? early->get() : Platform::Image::Decode(picture->Data());
     if (!decoded) {
         LogLog::Error(fmt::format("Picture {} does not decode: {}", name, decoded.Error()));
         if (undecodable)
@@ -166,6 +185,16 @@ Platform::Image::ConstBitmapPtr TextureFromArchive(std::string_view url, bool* u
     std::lock_guard guard(pictures.lock);
     pictures.held[picture.get()] = {picture, bitmap};
     return bitmap;
+}
+
+// The archive picture a load of `url` would decode, or null: only relative URLs with archives in
+// use come from an archive, and a URL with template marks is resolved before it is loaded.
+std::shared_ptr<Platform::Archive::PictureAsset> ArchivePictureAhead(std::string_view url) {
+    if (!Request::useBundle || IsBlank(url) || IsWebAddress(url) || HasTemplateMarks(url) ||
+        Utils::Is::IsBase64String(url, false))
+        return nullptr;
+    auto archive = Request::GetAssetBundleByUrl(url);
+    return archive ? archive->LoadPicture(Request::AssetName(url)) : nullptr;
 }
 
 // The picture asset of a URL: none when missing, the placeholder when it does not decode.
@@ -408,6 +437,29 @@ void Request::LoadSpriteFromRemoteCallback(std::string_view url, std::function<v
         if (callback)
             callback(std::move(sprite));
     });
+}
+
+void Request::DecodeSpritesAhead(const std::vector<std::string>& urls) {
+    DecodedPictures& pictures = Decoded();
+    std::map<const Platform::Archive::PictureAsset*, DecodedPictures::Ahead> kept;
+    for (const std::string& url : urls) {
+        auto picture = ArchivePictureAhead(url);
+        if (!picture)
+            continue;
+        std::lock_guard guard(pictures.lock);
+        if (auto found = pictures.held.find(picture.get());
+            found != pictures.held.end() && found->second.asset.lock() == picture && !found->second.bitmap.expired())
+            continue;
+        if (auto found = pictures.ahead.find(picture.get());
+            found != pictures.ahead.end() && found->second.asset.lock() == picture) {
+            kept.insert(pictures.ahead.extract(found));
+            continue;
+        }
+        if (!kept.contains(picture.get()))
+            kept[picture.get()] = {picture, Platform::Image::DecodeOnWorker(picture->SharedData(), picture->Data())};
+    }
+    std::lock_guard guard(pictures.lock);
+    pictures.ahead = std::move(kept);
 }
 
 void Request::LoadSpriteCallback(std::string_view url, std::function<void(SpritePtr)> callback) {

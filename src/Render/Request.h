@@ -104,6 +104,11 @@ public:
     // succeeded. Otherwise the archive asset (none when missing, placeholder when it does not
     // decode). Without a callback only the download runs (filling the cache).
     static void LoadSpriteCallback(std::string_view url, std::function<void(SpritePtr)> callback);
+    // Starts decoding the archive pictures of these URLs on workers, so that their loads soon after
+    // find the pixels ready (or wait only for the rest of a decode); loads stay synchronous and give
+    // the same pictures. URLs that do not name an archive picture are passed over. Decodes of an
+    // earlier call that no load has taken and that are not asked again are dropped.
+    static void DecodeSpritesAhead(const std::vector<std::string>& urls);
     // The frames of a sheet: the material of that URL gives the sheet when there is one.
     static void LoadAnimationSpritesheetCallback(std::string_view url, const Structs::Game::Animation& sheet,
                                                  std::function<void(std::vector<SpritePtr>)> callback,

@@ -166,6 +166,54 @@ TEST_F(RequestTest, ArchivePicturePixelsAreSharedWhileHeldAndFreedAfterwards) {
     EXPECT_EQ(again->texture->Width(), 64);
 }
 
+// Pictures decoded ahead on a worker load as they would without: synchronously, with the same
+// pixels, a broken one as the placeholder with its error line; a decode ahead that a later call does
+// not ask for again is dropped without changing what a load gives.
+TEST_F(RequestTest, PicturesDecodedAheadLoadAsTheyWouldWithout) {
+    auto red = Platform::Image::MakeBitmap(8, 4);
+    red->Fill({200, 10, 10, 255});
+    UseArchive({{"img/red.png", Platform::Image::EncodePng(*red).Value()},
+                {"img/plain.png", Png(3, 5)},
+                {"img/broken.png", TestFiles::Bytes("broken")}});
+    Request::DecodeSpritesAhead({"img/red.png", "/img/broken.png", "img/none.png", "", "http://x/a.png", "${p}.png"});
+    Request::DecodeSpritesAhead({"img/red.png", "img/plain.png"}); // the broken one is dropped
+
+    Platform::ConsoleCapture capture;
+    struct Case {
+        const char* url;
+        int width;
+        int height;
+    };
+    for (const Case& each : {Case {"img/red.png", 8, 4}, Case {"img/plain.png", 3, 5}}) {
+        bool called = false;
+        Request::LoadSpriteCallback(each.url, [&](SpritePtr sprite) {
+            called = true;
+            ASSERT_TRUE(sprite && sprite->texture) << each.url;
+            EXPECT_EQ(sprite->texture->Width(), each.width) << each.url;
+            EXPECT_EQ(sprite->texture->Height(), each.height) << each.url;
+            if (std::string_view(each.url) == "img/red.png") {
+                EXPECT_EQ(sprite->texture->At(7, 3), (Platform::Image::Pixel {200, 10, 10, 255}));
+            }
+        });
+        EXPECT_TRUE(called) << each.url << " must call back before the load returns";
+    }
+    Request::DecodeSpritesAhead({"img/broken.png"});
+    SpritePtr broken;
+    Request::LoadSpriteCallback("img/broken.png", [&](SpritePtr loaded) { broken = loaded; });
+    EXPECT_EQ(broken, Request::GetEmptySprite());
+    EXPECT_TRUE(capture.Contains("does not decode"));
+
+    // A picture that is shown already is not decoded again ahead: the shown pixels serve.
+    SpritePtr shown;
+    Request::LoadSpriteCallback("img/plain.png", [&](SpritePtr loaded) { shown = loaded; });
+    Request::DecodeSpritesAhead({"img/plain.png"});
+    SpritePtr again;
+    Request::LoadSpriteCallback("img/plain.png", [&](SpritePtr loaded) { again = loaded; });
+    ASSERT_TRUE(shown && again);
+    EXPECT_EQ(shown->texture, again->texture);
+    Request::DecodeSpritesAhead({});
+}
+
 TEST_F(RequestTest, SheetFramesAreCutFromTheBottomAndClampedToTheTexture) {
     UseArchive({{"sheet.png", Png(100, 100)}});
     auto sheet = Sheet({{"first", {0, 0, 10, 20}}, {"second", {30, 40, 5, 5}}, {"outside", {95, 90, 10, 20}}});

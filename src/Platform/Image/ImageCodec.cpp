@@ -20,6 +20,7 @@
 #include <limits>
 #include <string>
 #include <mutex>
+#include <thread>
 
 namespace Platform::Image {
 
@@ -278,6 +279,22 @@ bool IsPng(std::span<const std::uint8_t> bytes)
 bool IsJpeg(std::span<const std::uint8_t> bytes)
 {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+std::shared_future<Result<BitmapPtr>> DecodeOnWorker(std::shared_ptr<const void> owner,
+                                                     std::span<const std::uint8_t> bytes)
+{
+    std::promise<Result<BitmapPtr>> promise;
+    std::shared_future<Result<BitmapPtr>> decoded = promise.get_future().share();
+    std::thread([promise = std::move(promise), owner = std::move(owner), bytes]() mutable {
+        try {
+            promise.set_value(Decode(bytes));
+        } catch (const std::exception& error) {
+            promise.set_value(Failure(std::string("the picture could not be decoded: ") + error.what()));
+        }
+        owner.reset();
+    }).detach();
+    return decoded;
 }
 
 void SetPixelBudget(std::uint64_t pixels)

@@ -4,6 +4,8 @@
 #include "Platform/Image/Bitmap.h"
 
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +33,11 @@ void SetPixelBudget(std::uint64_t pixels);
 // A PNG or JPEG picture (by its signature); a failure reads "not a readable PNG or JPEG picture: "
 // and why.
 [[nodiscard]] Result<BitmapPtr> Decode(std::span<const std::uint8_t> bytes);
+// Decode on a worker thread of its own, for pictures wanted soon: the main thread goes on and later
+// takes the result from the future (waiting only if the decode is not done yet). `bytes` belong to
+// `owner`, which the worker holds until it is done. Dropping the future does not wait for the worker.
+[[nodiscard]] std::shared_future<Result<BitmapPtr>> DecodeOnWorker(std::shared_ptr<const void> owner,
+                                                                   std::span<const std::uint8_t> bytes);
 [[nodiscard]] Result<std::vector<std::uint8_t>> EncodePng(const Bitmap& bitmap);
 // `quality` 1..100 (clamped). A picture wider or higher than 65500 pixels is refused.
 [[nodiscard]] Result<std::vector<std::uint8_t>> EncodeJpeg(const Bitmap& bitmap, int quality = 90);

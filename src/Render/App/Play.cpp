@@ -4,6 +4,7 @@
 #include "Render/Components/GameObjects/ZoGameObject.h"
 #include "Render/LogLog.h"
 #include "Render/Models/Db.h"
+#include "Render/Request.h"
 
 #include "Platform/Core/Console.h"
 
@@ -106,6 +107,17 @@ void App::PlayScene(const ScenePtr& scene, const std::shared_ptr<PlayContext>& c
     dispatching = false;
     CheckIfPopupSignAd();
     scene->SetAndStart();
+    // While this scene is shown, the pictures of the scene that follows it in the tree are decoded,
+    // so going on to it does not wait for them.
+    SceneRecord next = model ? model->NextScene(currentScene, true) : SceneRecord {};
+    for (int depth = 0; depth < 8 && Structs::Game::IsNotBlank(next.uuid) && next.type == "folder"; ++depth)
+        next = model->NextScene(next, true);
+    std::vector<std::string> pictures;
+    if (next.elements)
+        for (const Structs::Game::Element& element : *next.elements)
+            if (Structs::Game::IsNotBlank(element.url))
+                pictures.push_back(*element.url);
+    Request::DecodeSpritesAhead(pictures);
 }
 
 void App::InstallHooks(const ScenePtr& scene, const std::shared_ptr<PlayContext>& context)

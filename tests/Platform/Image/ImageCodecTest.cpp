@@ -97,6 +97,26 @@ TEST(ImageCodecTest, UnreadableDataIsAnErrorNotACrash)
     EXPECT_FALSE(EncodePng(Bitmap(0, 0)));
 }
 
+// A decode on a worker gives what the decode on the caller's thread gives, errors included, and
+// keeps the bytes' owner alive until it is done: the caller hands its only hold on them over.
+TEST(ImageCodecTest, DecodeOnWorkerGivesTheSameResultAndHoldsItsBytes)
+{
+    Bitmap picture(5, 3);
+    picture.Set(4, 2, {1, 2, 3, 4});
+    auto png = std::make_shared<const std::vector<std::uint8_t>>(EncodePng(picture).Value());
+    auto garbage = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 1});
+    const std::span<const std::uint8_t> pngView(*png);
+    auto good = DecodeOnWorker(std::move(png), pngView);
+    const std::span<const std::uint8_t> garbageView(*garbage);
+    auto bad = DecodeOnWorker(std::move(garbage), garbageView);
+    const Result<BitmapPtr>& decoded = good.get();
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ((*decoded)->Width(), 5);
+    EXPECT_EQ((*decoded)->At(4, 2), (Pixel{1, 2, 3, 4}));
+    ASSERT_FALSE(bad.get());
+    EXPECT_EQ(bad.get().Error(), Decode(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', 1}).Error());
+}
+
 void PutBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8) {
