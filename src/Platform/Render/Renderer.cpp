@@ -147,6 +147,8 @@ struct Renderer::State {
     std::vector<int> pendingIndices;   // triangles of the batch not yet handed to SDL
     std::vector<std::uint8_t> converted;  // upload scratch in kTextureFormat
     int surfaceArea = 0;                  // of the target being drawn, in pixels
+    std::uint64_t uploads = 0;            // pixel uploads into textures, stretched copies included
+    bool drawnSinceEndFrame = false;      // a frame that draws nothing still shows the last one
 
     ~State()
     {
@@ -191,6 +193,7 @@ struct Renderer::State {
 
     bool Upload(SDL_Texture* texture, const void* rgba, int width, int height, int pitch)
     {
+        ++uploads;
         converted.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
         return SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, kTextureFormat, converted.data(),
                                  width * 4) == 0 &&
@@ -263,12 +266,21 @@ struct Renderer::State {
         return texture;
     }
 
+    // Frees the textures of bitmaps nobody holds any more, and the stretched copies the last drawn
+    // frame did not use. A frame with nothing drawn (the window shows the previous picture) keeps
+    // them: only a drawn frame can tell that a copy is no longer shown.
     void FreeReleasedTextures()
     {
+        const bool drawn = drawnSinceEndFrame;
+        drawnSinceEndFrame = false;
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second.owner.expired()) {
                 it->second.Destroy();
                 it = textures.erase(it);
+                continue;
+            }
+            if (!drawn) {
+                ++it;
                 continue;
             }
             auto& stretched = it->second.stretched;
@@ -407,6 +419,7 @@ struct Renderer::State {
 
     void Draw(const DrawList& drawList, const View& view)
     {
+        drawnSinceEndFrame = true;
         const bool software = IsSoftware();
         int width = 0;
         int height = 0;
@@ -611,7 +624,10 @@ Image::BitmapPtr Renderer::RenderToBitmap(const DrawList& drawList, int width, i
     SDL_Texture* previous = SDL_GetRenderTarget(m_state->renderer);
     SDL_SetRenderTarget(m_state->renderer, target);
     BeginFrame(clear);
+    // A layer drawn for a snapshot is no frame of the screen: what the screen shows stays kept.
+    const bool screenDrawn = m_state->drawnSinceEndFrame;
     m_state->Draw(drawList, view);
+    m_state->drawnSinceEndFrame = screenDrawn;
     Image::BitmapPtr bitmap = m_state->Read(width, height);
     SDL_SetRenderTarget(m_state->renderer, previous);
     SDL_DestroyTexture(target);
@@ -631,5 +647,7 @@ Image::BitmapPtr Renderer::RenderToBitmap(const DrawList& drawList, int width, i
 }
 
 std::size_t Renderer::CachedTextureCount() const { return m_state->textures.size(); }
+
+std::uint64_t Renderer::TextureUploadCount() const { return m_state->uploads; }
 
 }  // namespace Platform::Render
