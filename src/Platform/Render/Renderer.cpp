@@ -38,6 +38,11 @@ constexpr float kTexelTolerance = 1e-3f;
 constexpr float kPixelTolerance = 1e-3f;
 // Stretched copies larger than this many times the target are not kept; such quads stay triangles.
 constexpr long long kMaxStretchedTargetMultiple = 4;
+// Textures of released bitmaps kept for a new bitmap of the same size (a story shows one background
+// after another), and for how many EndFrame() calls. Reusing one spares the driver a fresh
+// allocation of the same size per picture, which leaves the heap full of holes a little too small.
+constexpr std::size_t kMaxSpareTextures = 2;
+constexpr int kSpareTextureFrames = 120;
 
 Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
@@ -101,6 +106,13 @@ struct CachedTexture {
     }
 };
 
+struct SpareTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    int framesLeft = kSpareTextureFrames;
+};
+
 bool IsOpaque(const Image::Bitmap& bitmap)
 {
     const auto pixels = bitmap.Pixels();
@@ -143,6 +155,7 @@ struct Renderer::State {
     SDL_Renderer* renderer = nullptr;
     bool videoInitialised = false;
     std::unordered_map<std::uint64_t, CachedTexture> textures;
+    std::vector<SpareTexture> spares;  // whole-bitmap textures whose bitmaps are gone
     std::vector<SDL_Vertex> vertices;  // reused per batch
     std::vector<int> pendingIndices;   // triangles of the batch not yet handed to SDL
     std::vector<std::uint8_t> converted;  // upload scratch in kTextureFormat
@@ -154,6 +167,9 @@ struct Renderer::State {
     {
         for (auto& [id, cached] : textures) {
             cached.Destroy();
+        }
+        for (const SpareTexture& spare : spares) {
+            SDL_DestroyTexture(spare.texture);
         }
         if (renderer != nullptr) {
             SDL_DestroyRenderer(renderer);
@@ -227,10 +243,46 @@ struct Renderer::State {
             return nullptr;
         }
         if (cached->texture == nullptr) {
+            cached->texture = ReuseSpare(*bitmap);
+        }
+        if (cached->texture == nullptr) {
             cached->texture = MakeTexture(bitmap->Pixels().data(), bitmap->Width(), bitmap->Height(),
                                           bitmap->Width() * 4, SDL_ScaleModeLinear);
         }
         return cached->texture;
+    }
+
+    // A spare texture of the bitmap's size holding its pixels, or null when there is none (or the
+    // upload failed; the spare is then freed).
+    SDL_Texture* ReuseSpare(const Image::Bitmap& bitmap)
+    {
+        const auto found = std::find_if(spares.begin(), spares.end(), [&bitmap](const SpareTexture& spare) {
+            return spare.width == bitmap.Width() && spare.height == bitmap.Height();
+        });
+        if (found == spares.end()) {
+            return nullptr;
+        }
+        SDL_Texture* texture = found->texture;
+        spares.erase(found);
+        if (!Upload(texture, bitmap.Pixels().data(), bitmap.Width(), bitmap.Height(), bitmap.Width() * 4)) {
+            SDL_DestroyTexture(texture);
+            return nullptr;
+        }
+        return texture;
+    }
+
+    // Keeps the texture of a released bitmap as a spare, or frees it when enough are kept.
+    void Retire(CachedTexture& cached)
+    {
+        cached.DestroyStretched();
+        int width = 0;
+        int height = 0;
+        if (cached.texture != nullptr && spares.size() < kMaxSpareTextures &&
+            SDL_QueryTexture(cached.texture, nullptr, nullptr, &width, &height) == 0) {
+            spares.push_back({cached.texture, width, height});
+            cached.texture = nullptr;
+        }
+        cached.Destroy();
     }
 
     // The bitmap region stretched bilinearly (as SDL stretches a scaled copy) and flipped, kept while
@@ -273,9 +325,16 @@ struct Renderer::State {
     {
         const bool drawn = drawnSinceEndFrame;
         drawnSinceEndFrame = false;
+        std::erase_if(spares, [](SpareTexture& spare) {
+            if (--spare.framesLeft > 0) {
+                return false;
+            }
+            SDL_DestroyTexture(spare.texture);
+            return true;
+        });
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second.owner.expired()) {
-                it->second.Destroy();
+                Retire(it->second);
                 it = textures.erase(it);
                 continue;
             }

@@ -136,6 +136,29 @@ TEST_F(RendererTest, TexturesOfPicturesLetGoAreFreedWhileOneStillShownIsUploaded
     EXPECT_EQ(renderer->TextureUploadCount() - before, 60u * 2u + 1u);
 }
 
+// The texture of a picture let go serves the next picture of its size: it must show that one.
+TEST_F(RendererTest, ANewPictureOfTheSizeOfOneLetGoShowsItsOwnPixels)
+{
+    const auto drawFrame = [&](const Image::BitmapPtr& bitmap, const Rect& box) {
+        DrawList list;
+        list.AddImage(bitmap, QuadOf(box), {}, Color::White());
+        renderer->BeginFrame(Color::Black());
+        renderer->Draw(list);
+        const Pixel pixel = At(static_cast<int>(box.x) + 1, static_cast<int>(box.y) + 1);
+        renderer->EndFrame();
+        return pixel;
+    };
+    auto red = Solid(4, 4, {255, 0, 0, 255});
+    EXPECT_EQ(drawFrame(red, {0, 0, 4, 4}), (Pixel{255, 0, 0, 255}));
+    red.reset();
+    renderer->EndFrame();
+    EXPECT_EQ(drawFrame(Solid(4, 4, {0, 255, 0, 255}), {0, 0, 4, 4}), (Pixel{0, 255, 0, 255}));
+    renderer->EndFrame();
+    EXPECT_EQ(drawFrame(Solid(4, 4, {0, 0, 255, 255}), {0, 0, 20, 20}), (Pixel{0, 0, 255, 255}));
+    renderer->EndFrame();
+    EXPECT_EQ(renderer->CachedTextureCount(), 0u);
+}
+
 // The software renderer's stretched copies live as long as the screen shows them: frames that draw
 // nothing (and snapshot layers) keep them, a drawn frame without them frees them.
 TEST_F(RendererTest, StretchedCopiesLiveWhileTheScreenShowsThem)
