@@ -38,6 +38,11 @@ constexpr float kTexelTolerance = 1e-3f;
 constexpr float kPixelTolerance = 1e-3f;
 // Stretched copies larger than this many times the target are not kept; such quads stay triangles.
 constexpr long long kMaxStretchedTargetMultiple = 4;
+// Textures of released bitmaps kept for a new bitmap of the same size (a story shows one background
+// after another), and for how many EndFrame() calls. Reusing one spares the driver a fresh
+// allocation of the same size per picture, which leaves the heap full of holes a little too small.
+constexpr std::size_t kMaxSpareTextures = 2;
+constexpr int kSpareTextureFrames = 120;
 
 Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
 
@@ -101,6 +106,13 @@ struct CachedTexture {
     }
 };
 
+struct SpareTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    int framesLeft = kSpareTextureFrames;
+};
+
 bool IsOpaque(const Image::Bitmap& bitmap)
 {
     const auto pixels = bitmap.Pixels();
@@ -143,15 +155,21 @@ struct Renderer::State {
     SDL_Renderer* renderer = nullptr;
     bool videoInitialised = false;
     std::unordered_map<std::uint64_t, CachedTexture> textures;
+    std::vector<SpareTexture> spares;  // whole-bitmap textures whose bitmaps are gone
     std::vector<SDL_Vertex> vertices;  // reused per batch
     std::vector<int> pendingIndices;   // triangles of the batch not yet handed to SDL
     std::vector<std::uint8_t> converted;  // upload scratch in kTextureFormat
     int surfaceArea = 0;                  // of the target being drawn, in pixels
+    std::uint64_t uploads = 0;            // pixel uploads into textures, stretched copies included
+    bool drawnSinceEndFrame = false;      // a frame that draws nothing still shows the last one
 
     ~State()
     {
         for (auto& [id, cached] : textures) {
             cached.Destroy();
+        }
+        for (const SpareTexture& spare : spares) {
+            SDL_DestroyTexture(spare.texture);
         }
         if (renderer != nullptr) {
             SDL_DestroyRenderer(renderer);
@@ -191,6 +209,7 @@ struct Renderer::State {
 
     bool Upload(SDL_Texture* texture, const void* rgba, int width, int height, int pitch)
     {
+        ++uploads;
         converted.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
         return SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, pitch, kTextureFormat, converted.data(),
                                  width * 4) == 0 &&
@@ -224,10 +243,46 @@ struct Renderer::State {
             return nullptr;
         }
         if (cached->texture == nullptr) {
+            cached->texture = ReuseSpare(*bitmap);
+        }
+        if (cached->texture == nullptr) {
             cached->texture = MakeTexture(bitmap->Pixels().data(), bitmap->Width(), bitmap->Height(),
                                           bitmap->Width() * 4, SDL_ScaleModeLinear);
         }
         return cached->texture;
+    }
+
+    // A spare texture of the bitmap's size holding its pixels, or null when there is none (or the
+    // upload failed; the spare is then freed).
+    SDL_Texture* ReuseSpare(const Image::Bitmap& bitmap)
+    {
+        const auto found = std::find_if(spares.begin(), spares.end(), [&bitmap](const SpareTexture& spare) {
+            return spare.width == bitmap.Width() && spare.height == bitmap.Height();
+        });
+        if (found == spares.end()) {
+            return nullptr;
+        }
+        SDL_Texture* texture = found->texture;
+        spares.erase(found);
+        if (!Upload(texture, bitmap.Pixels().data(), bitmap.Width(), bitmap.Height(), bitmap.Width() * 4)) {
+            SDL_DestroyTexture(texture);
+            return nullptr;
+        }
+        return texture;
+    }
+
+    // Keeps the texture of a released bitmap as a spare, or frees it when enough are kept.
+    void Retire(CachedTexture& cached)
+    {
+        cached.DestroyStretched();
+        int width = 0;
+        int height = 0;
+        if (cached.texture != nullptr && spares.size() < kMaxSpareTextures &&
+            SDL_QueryTexture(cached.texture, nullptr, nullptr, &width, &height) == 0) {
+            spares.push_back({cached.texture, width, height});
+            cached.texture = nullptr;
+        }
+        cached.Destroy();
     }
 
     // The bitmap region stretched bilinearly (as SDL stretches a scaled copy) and flipped, kept while
@@ -263,12 +318,28 @@ struct Renderer::State {
         return texture;
     }
 
+    // Frees the textures of bitmaps nobody holds any more, and the stretched copies the last drawn
+    // frame did not use. A frame with nothing drawn (the window shows the previous picture) keeps
+    // them: only a drawn frame can tell that a copy is no longer shown.
     void FreeReleasedTextures()
     {
+        const bool drawn = drawnSinceEndFrame;
+        drawnSinceEndFrame = false;
+        std::erase_if(spares, [](SpareTexture& spare) {
+            if (--spare.framesLeft > 0) {
+                return false;
+            }
+            SDL_DestroyTexture(spare.texture);
+            return true;
+        });
         for (auto it = textures.begin(); it != textures.end();) {
             if (it->second.owner.expired()) {
-                it->second.Destroy();
+                Retire(it->second);
                 it = textures.erase(it);
+                continue;
+            }
+            if (!drawn) {
+                ++it;
                 continue;
             }
             auto& stretched = it->second.stretched;
@@ -407,6 +478,7 @@ struct Renderer::State {
 
     void Draw(const DrawList& drawList, const View& view)
     {
+        drawnSinceEndFrame = true;
         const bool software = IsSoftware();
         int width = 0;
         int height = 0;
@@ -611,7 +683,10 @@ Image::BitmapPtr Renderer::RenderToBitmap(const DrawList& drawList, int width, i
     SDL_Texture* previous = SDL_GetRenderTarget(m_state->renderer);
     SDL_SetRenderTarget(m_state->renderer, target);
     BeginFrame(clear);
+    // A layer drawn for a snapshot is no frame of the screen: what the screen shows stays kept.
+    const bool screenDrawn = m_state->drawnSinceEndFrame;
     m_state->Draw(drawList, view);
+    m_state->drawnSinceEndFrame = screenDrawn;
     Image::BitmapPtr bitmap = m_state->Read(width, height);
     SDL_SetRenderTarget(m_state->renderer, previous);
     SDL_DestroyTexture(target);
@@ -631,5 +706,7 @@ Image::BitmapPtr Renderer::RenderToBitmap(const DrawList& drawList, int width, i
 }
 
 std::size_t Renderer::CachedTextureCount() const { return m_state->textures.size(); }
+
+std::uint64_t Renderer::TextureUploadCount() const { return m_state->uploads; }
 
 }  // namespace Platform::Render

@@ -14,8 +14,11 @@
 // batch, except that a software renderer copies upright single-colour quads as rectangles (the same
 // pixels, drawn faster). The renderer keeps one texture per bitmap id and uploads again when the
 // bitmap's version changed; textures of bitmaps nobody holds any more are freed at the next
-// EndFrame(). A software renderer also keeps stretched copies of a bitmap at the sizes it is drawn
-// at; a copy not drawn between two EndFrame() calls is freed.
+// EndFrame(), so a texture lives no longer than its bitmap; up to two of them are kept for about
+// two seconds of frames as spares, to take the pixels of a new bitmap of the same size (one
+// background after another) instead of a fresh texture. A software renderer also keeps stretched
+// copies of a bitmap at the sizes it is drawn at; a copy that a drawn frame (a Draw() before the
+// EndFrame()) did not use is freed, while frames that draw nothing keep what the screen still shows.
 
 namespace Platform::Render {
 
@@ -67,6 +70,8 @@ public:
 
     // Bitmaps that have textures here (stretched copies count with their bitmap).
     [[nodiscard]] std::size_t CachedTextureCount() const;
+    // Pixel uploads into textures so far (a new or changed bitmap, a new stretched copy).
+    [[nodiscard]] std::uint64_t TextureUploadCount() const;
 
 private:
     struct State;

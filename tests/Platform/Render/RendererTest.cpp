@@ -108,6 +108,84 @@ TEST_F(RendererTest, ChangedBitmapsAreUploadedAgainAndReleasedOnesAreFreed)
     EXPECT_EQ(renderer->CachedTextureCount(), 0u);
 }
 
+// A long story: one new picture per frame, each let go once the next is shown, while one picture
+// (a frame, a text page) stays on screen the whole time.
+TEST_F(RendererTest, TexturesOfPicturesLetGoAreFreedWhileOneStillShownIsUploadedOnce)
+{
+    const auto kept = Solid(3, 3, {0, 0, 255, 255});
+    const std::uint64_t before = renderer->TextureUploadCount();
+    Image::BitmapPtr shown;
+    for (int scene = 0; scene < 60; ++scene) {
+        shown = Solid(8 + scene % 5, 6, {static_cast<std::uint8_t>(scene * 4), 200, 0, 255});
+        DrawList list;
+        list.AddImage(shown, QuadOf({0, 0, 40, 30}), {}, Color::White());
+        list.AddImage(kept, QuadOf({2, 2, 3, 3}), {}, Color::White());
+        renderer->BeginFrame(Color::Black());
+        renderer->Draw(list);
+        ASSERT_EQ(At(20, 20).r, scene * 4) << "scene " << scene;
+        list.Clear();
+        renderer->EndFrame();
+        // Frames that draw nothing in between, as a window shows an unchanged scene.
+        renderer->EndFrame();
+        EXPECT_LE(renderer->CachedTextureCount(), 2u) << "scene " << scene;
+    }
+    shown.reset();
+    renderer->EndFrame();
+    EXPECT_EQ(renderer->CachedTextureCount(), 1u);
+    // Each new picture once, and its stretched copy once; the kept one once for the whole walk.
+    EXPECT_EQ(renderer->TextureUploadCount() - before, 60u * 2u + 1u);
+}
+
+// The texture of a picture let go serves the next picture of its size: it must show that one.
+TEST_F(RendererTest, ANewPictureOfTheSizeOfOneLetGoShowsItsOwnPixels)
+{
+    const auto drawFrame = [&](const Image::BitmapPtr& bitmap, const Rect& box) {
+        DrawList list;
+        list.AddImage(bitmap, QuadOf(box), {}, Color::White());
+        renderer->BeginFrame(Color::Black());
+        renderer->Draw(list);
+        const Pixel pixel = At(static_cast<int>(box.x) + 1, static_cast<int>(box.y) + 1);
+        renderer->EndFrame();
+        return pixel;
+    };
+    auto red = Solid(4, 4, {255, 0, 0, 255});
+    EXPECT_EQ(drawFrame(red, {0, 0, 4, 4}), (Pixel{255, 0, 0, 255}));
+    red.reset();
+    renderer->EndFrame();
+    EXPECT_EQ(drawFrame(Solid(4, 4, {0, 255, 0, 255}), {0, 0, 4, 4}), (Pixel{0, 255, 0, 255}));
+    renderer->EndFrame();
+    EXPECT_EQ(drawFrame(Solid(4, 4, {0, 0, 255, 255}), {0, 0, 20, 20}), (Pixel{0, 0, 255, 255}));
+    renderer->EndFrame();
+    EXPECT_EQ(renderer->CachedTextureCount(), 0u);
+}
+
+// The software renderer's stretched copies live as long as the screen shows them: frames that draw
+// nothing (and snapshot layers) keep them, a drawn frame without them frees them.
+TEST_F(RendererTest, StretchedCopiesLiveWhileTheScreenShowsThem)
+{
+    const auto picture = Solid(4, 4, {255, 0, 0, 255});
+    DrawList stretched;
+    stretched.AddImage(picture, QuadOf({0, 0, 20, 20}), {}, Color::White());
+    DrawList other;
+    other.AddRect(QuadOf({0, 0, 5, 5}), Color::White());
+    const auto drawFrame = [&](const DrawList& list) {
+        renderer->BeginFrame(Color::Black());
+        renderer->Draw(list);
+        renderer->EndFrame();
+    };
+    drawFrame(stretched);
+    const std::uint64_t once = renderer->TextureUploadCount();
+    for (int idle = 0; idle < 5; ++idle)
+        renderer->EndFrame();
+    (void)renderer->RenderToBitmap(other, 8, 8);
+    renderer->EndFrame();
+    drawFrame(stretched);
+    EXPECT_EQ(renderer->TextureUploadCount(), once) << "the shown copy was made again";
+    drawFrame(other);
+    drawFrame(stretched);
+    EXPECT_EQ(renderer->TextureUploadCount(), once + 1) << "a copy no drawn frame used was kept";
+}
+
 TEST_F(RendererTest, RendersALayerIntoABitmapWithStraightAlphaAndLeavesTheTargetAlone)
 {
     DrawList layer;
