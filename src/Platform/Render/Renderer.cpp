@@ -161,6 +161,7 @@ struct Renderer::State {
     std::vector<std::uint8_t> converted;  // upload scratch in kTextureFormat
     int surfaceArea = 0;                  // of the target being drawn, in pixels
     std::uint64_t uploads = 0;            // pixel uploads into textures, stretched copies included
+    std::uint64_t presents = 0;
     bool drawnSinceEndFrame = false;      // a frame that draws nothing still shows the last one
 
     ~State()
@@ -664,8 +665,9 @@ Image::BitmapPtr Renderer::ReadPixels() { return m_state->Read(Width(), Height()
 
 void Renderer::EndFrame()
 {
-    if (m_state->window != nullptr) {
+    if (m_state->window != nullptr && m_state->drawnSinceEndFrame) {
         SDL_RenderPresent(m_state->renderer);
+        ++m_state->presents;
     }
     m_state->FreeReleasedTextures();
 }
@@ -708,5 +710,7 @@ Image::BitmapPtr Renderer::RenderToBitmap(const DrawList& drawList, int width, i
 std::size_t Renderer::CachedTextureCount() const { return m_state->textures.size(); }
 
 std::uint64_t Renderer::TextureUploadCount() const { return m_state->uploads; }
+
+std::uint64_t Renderer::PresentCount() const { return m_state->presents; }
 
 }  // namespace Platform::Render

@@ -56,7 +56,9 @@ public:
     void Draw(const DrawList& drawList, const View& view = {});
     // The target's pixels now (for a window: the frame being drawn, read before EndFrame).
     [[nodiscard]] Image::BitmapPtr ReadPixels();
-    // Shows the frame on a window; frees textures of released bitmaps.
+    // Shows the frame on a window when something was drawn since the last one (a window's back
+    // buffer holds nothing defined after it was shown, so a frame with nothing drawn leaves the
+    // last picture on the screen); frees textures of released bitmaps.
     void EndFrame();
 
     // Draws `drawList` into a width x height texture cleared to `clear` and reads it back (straight
@@ -72,6 +74,8 @@ public:
     [[nodiscard]] std::size_t CachedTextureCount() const;
     // Pixel uploads into textures so far (a new or changed bitmap, a new stretched copy).
     [[nodiscard]] std::uint64_t TextureUploadCount() const;
+    // Frames shown on the window so far.
+    [[nodiscard]] std::uint64_t PresentCount() const;
 
 private:
     struct State;

@@ -75,6 +75,19 @@ TEST(ReferenceImageTest, WindowPictureMatchesTheReference)
     Text::TextLayout layout(std::make_shared<Text::FontLibrary>());
     const auto layer = renderer.RenderToBitmap(BuildReferenceScene(layout), kSceneWidth, kSceneHeight);
     ExpectMatchesReference(*layer, "layer of the window renderer");
+
+    // A frame is shown only when something was drawn into it: the back buffer holds nothing
+    // defined after a frame was shown, so an idle frame must not show it.
+    renderer.EndFrame();
+    const std::uint64_t shown = renderer.PresentCount();
+    renderer.EndFrame();
+    renderer.BeginFrame();
+    renderer.EndFrame();
+    EXPECT_EQ(renderer.PresentCount(), shown) << "frames with nothing drawn were shown";
+    renderer.BeginFrame();
+    renderer.Draw(BuildReferenceScene(layout));
+    renderer.EndFrame();
+    EXPECT_EQ(renderer.PresentCount(), shown + 1);
 }
 
 }  // namespace
