@@ -3,7 +3,7 @@
 // differs as in the reference-picture tests; a picture matches when at most FRACTION of its pixels
 // differ (by default the reference-picture tests' share, which is too loose for a scene whose texts
 // cover less than a percent of the screen). A picture smaller than its reference (a window on a smaller screen)
-// is compared with the reference scaled to its size. With STORYPLAYER_UPDATE_REFERENCE set, a
+// is compared with the reference scaled to its size. With STORYPLAYER_WRITE_REFERENCE set, a
 // picture of the reference's size replaces the reference instead.
 //
 // Exit status: 0 when every picture matches, 1 when one differs or cannot be read, 2 for a usage error.
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     }
     const fs::path references = argv[first];
     const fs::path pictures = argv[first + 1];
-    const bool update = std::getenv("STORYPLAYER_UPDATE_REFERENCE") != nullptr;
+    const bool update = std::getenv("STORYPLAYER_WRITE_REFERENCE") != nullptr;
     bool allMatch = true;
     for (int i = first + 2; i < argc; ++i) {
         const std::string name = argv[i];
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
             continue;
         }
         if (!reference) {
-            std::printf("%s: no reference picture (STORYPLAYER_UPDATE_REFERENCE=1 writes it)\n",
+            std::printf("%s: no reference picture (STORYPLAYER_WRITE_REFERENCE=1 writes it)\n",
                         (references / name).c_str());
             allMatch = false;
             continue;
