@@ -92,19 +92,8 @@ public:
 
     void TearDown() override
     {
-        if (Main::app)
-            Main::app->Destroy().Detach();
-        engine.RunFrames(5);
-        for (const char* name : {"Main", "Popup"})
-            while (Platform::Scene::Node* node = Platform::Scene::Node::FindByName(name))
-                node->Destroy();
-        Platform::Scene::Node::FlushDestroyed();
-        Main::app.reset();
-        Main::assetBundles.clear();
-        Main::playing = false;
+        StopPlayer();
         Main::isOverrideRuntimeTilmoPlatformBool = 0;
-        Render::Request::assetBundles.clear();
-        Render::Request::assetBundlesConfig.clear();
         Render::Request::useBundle = false;
         Render::App::config = {};
         Render::Scenes::Jobs::ZoJobFactory::Unregister("mark");
@@ -116,6 +105,14 @@ public:
     // The player stops and starts again in the same data folder (the process-wide state as after a
     // new run).
     void RestartPlayer()
+    {
+        StopPlayer();
+        Trail().clear();
+        capture.Clear();
+    }
+
+    // Destroys the app and the shell's nodes and forgets the loaded archives.
+    void StopPlayer()
     {
         if (Main::app)
             Main::app->Destroy().Detach();
@@ -129,8 +126,6 @@ public:
         Main::playing = false;
         Render::Request::assetBundles.clear();
         Render::Request::assetBundlesConfig.clear();
-        Trail().clear();
-        capture.Clear();
     }
 
     void Pack(const fs::path& file, const std::string& gameJson)
